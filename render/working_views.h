@@ -1,0 +1,52 @@
+#pragma once
+// The working views: cell outlines, measured colours, tile colours, tile numbers and
+// priorities, for one cell, every cell, or the cells of one rectangle. `scale` maps
+// layout units (CellRectReal) to canvas units; `offset` is added to every drawn point
+// after scaling. Outlines are opaque black, thickness 1.
+//
+// Draw modes: 0 outlines, 10 measured colour, 20 tile colour, 30 tile number over tile
+// colour, 31 tile number over outline, 35 tile photo stretched (grid cells only),
+// 40 priority numbers, 41 priority shading, 50 the final mosaic (final_mosaic.h).
+//
+// Scenes: Draw_Allcell and Draw_CellsByRange open their own; the one-cell operations
+// draw into the caller's open scene, except Draw_onecell_tilephoto and
+// Draw_onecell_Priority, which open their own (scenes nest).
+
+#include "imaging/canvas.h"
+#include "platform/result.h"
+
+#include <QPointF>
+
+class Progress;
+class Workspace;
+struct TCell;
+
+constexpr int kDrawOutline = 0;
+constexpr int kDrawSourceColor = 10;
+constexpr int kDrawTileColor = 20;
+constexpr int kDrawTileIdColor = 30;
+constexpr int kDrawTileIdPlain = 31;
+constexpr int kDrawTilePhoto = 35;
+constexpr int kDrawPriorityNumber = 40;
+constexpr int kDrawPriorityColor = 41;
+constexpr int kDrawFinal = 50;
+
+void Draw_CellShape(Canvas& canvas, const TCell& cell, bool fill, float opacity, TAlphaColor color, double scale,
+                    QPointF offset);
+void Draw_onecell_edge(Workspace& ws, const TCell& cell, Canvas& canvas, double scale, QPointF offset);
+void Draw_onecell_FillColor(Workspace& ws, const TCell& cell, Canvas& canvas, double scale, QPointF offset);
+void Draw_onecell_FillColor(Workspace& ws, int x, int y, Canvas& canvas, double scale, QPointF offset);
+void Draw_onecell_FillTilecolor(Workspace& ws, const TCell& cell, Canvas& canvas, double scale, QPointF offset);
+void Draw_onecell_TileID(Workspace& ws, const TCell& cell, Canvas& canvas, double scale, bool fillcolor,
+                         QPointF offset);
+// Loads the tile's picture; a picture that cannot be loaded is reported.
+Status Draw_onecell_tilephoto(Workspace& ws, int x, int y, Canvas& canvas, double scale);
+void Draw_onecell_Priority(Workspace& ws, const TCell& cell, Canvas& canvas, int mode, double scale);
+
+// Every grid cell row by row (one scene per row), then the add-on cells in batches of
+// about a hundredth; progress per row / batch, events pumped; progress 0 at the end.
+Status Draw_Allcell(Workspace& ws, Canvas& canvas, int drawMode, double scale, Progress* pbar);
+// The cells overlapping `srcRange` (layout units; touching is not overlapping), moved so
+// that srcRange's top-left lands at the canvas origin, and the range's outline.
+Status Draw_CellsByRange(Workspace& ws, Canvas& canvas, const TRectF& srcRange, int drawMode, double scale,
+                         Progress* pbar);
