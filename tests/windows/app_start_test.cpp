@@ -2,16 +2,16 @@
 // window, and the first showing of the main window: the sample content installed, then
 // the project named on the command line or a sample photo for the new-project window.
 
-#include "app/main_window.h"
-#include "app/overview_window.h"
-#include "app/package_extract_window.h"
-#include "app/project_info_window.h"
-#include "app/save_project_window.h"
-#include "app/start_screen.h"
-#include "newproject/new_project_window.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
 #include "tests/windows/support/window_fixtures.h"
+#include "windows/main/main_window.h"
+#include "windows/main/overview_window.h"
+#include "windows/main/package_extract_window.h"
+#include "windows/main/project_info_window.h"
+#include "windows/main/save_project_window.h"
+#include "windows/main/start_screen.h"
+#include "windows/new_project/new_project_window.h"
 
 #include <QDir>
 #include <QFile>

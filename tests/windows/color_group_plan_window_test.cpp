@@ -3,12 +3,12 @@
 // preview, a page beyond the last, every page of every group written, and the tile
 // counter.
 
-#include "app/main_window.h"
-#include "output_windows/color_group_plan_window.h"
 #include "tests/windows/support/assembly_fixtures.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
-#include "tools/tile_statistics_window.h"
+#include "windows/assembly/color_group_plan_window.h"
+#include "windows/editing/tile_statistics_window.h"
+#include "windows/main/main_window.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,13 +1,13 @@
 // The tile image crop editor driven with the mouse: the initial square over a photo, a
 // corner drag, a move against the edge, Crop and Reload.
 
-#include "app/picture_view.h"
 #include "imaging/picture_io.h"
-#include "library_windows/tile_crop_editor.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
 #include "tests/windows/support/window_fixtures.h"
 #include "tilelib/tilelib.h"
+#include "windows/libraries/tile_crop_editor.h"
+#include "windows/widgets/picture_view.h"
 
 #include <QPainter>
 #include <QtTest>

@@ -2,13 +2,13 @@
 // hidden "Pos Card", refusing an unsaved project, writing one card per used tile and
 // asking whether to open the card folder.
 
-#include "app/main_window.h"
 #include "output/guide_cards.h"
-#include "output_windows/color_button.h"
-#include "output_windows/guide_card_window.h"
 #include "tests/windows/support/assembly_fixtures.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
+#include "windows/assembly/guide_card_window.h"
+#include "windows/main/main_window.h"
+#include "windows/widgets/color_button.h"
 
 #include <QDir>
 #include <QDirIterator>

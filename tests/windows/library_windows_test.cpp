@@ -1,19 +1,19 @@
 // The library windows driven as a user would: browsing libraries, creating one, adding
 // photos in the editor, its colour range, and opening the crop editor.
 
-#include "app/main_window.h"
-#include "app/picture_view.h"
 #include "imaging/picture_io.h"
-#include "library_windows/browse_library_window.h"
-#include "library_windows/color_range_viewer.h"
-#include "library_windows/new_library_window.h"
-#include "library_windows/tile_crop_editor.h"
-#include "library_windows/tile_library_editor.h"
 #include "render/color_charts.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
 #include "tests/windows/support/window_fixtures.h"
 #include "tilelib/tilelib.h"
+#include "windows/libraries/browse_library_window.h"
+#include "windows/libraries/color_range_viewer.h"
+#include "windows/libraries/new_library_window.h"
+#include "windows/libraries/tile_crop_editor.h"
+#include "windows/libraries/tile_library_editor.h"
+#include "windows/main/main_window.h"
+#include "windows/widgets/picture_view.h"
 
 #include <QDoubleSpinBox>
 #include <QFile>

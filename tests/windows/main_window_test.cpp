@@ -2,14 +2,14 @@
 // opening saved and broken project folders, view modes, zoom, picture export and the
 // click routing of the editing tools.
 
-#include "app/about_window.h"
-#include "app/main_window.h"
-#include "app/overview_window.h"
 #include "engine/data_folders.h"
 #include "imaging/picture_io.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
 #include "tests/windows/support/window_fixtures.h"
+#include "windows/main/about_window.h"
+#include "windows/main/main_window.h"
+#include "windows/main/overview_window.h"
 
 #include <QFile>
 #include <QLabel>

@@ -3,19 +3,19 @@
 // save and load, priorities, the colour range charts, and what happens with a photo that
 // cannot be read or without a library.
 
-#include "app/main_window.h"
-#include "app/picture_view.h"
 #include "engine/builtin_patterns.h"
 #include "engine/patterns.h"
 #include "imaging/picture_io.h"
-#include "library_windows/color_range_viewer.h"
-#include "library_windows/new_library_window.h"
-#include "newproject/new_project_window.h"
-#include "newproject/window_controls.h"
 #include "platform/file_io.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
 #include "tests/windows/support/window_fixtures.h"
+#include "windows/libraries/color_range_viewer.h"
+#include "windows/libraries/new_library_window.h"
+#include "windows/main/main_window.h"
+#include "windows/new_project/new_project_window.h"
+#include "windows/widgets/picture_view.h"
+#include "windows/widgets/window_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // The overview window: rendering on "RePaint", saving, closing.
 
-#include "app/main_window.h"
-#include "app/overview_window.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
 #include "tests/windows/support/window_fixtures.h"
+#include "windows/main/main_window.h"
+#include "windows/main/overview_window.h"
 
 #include <QFile>
 #include <QLabel>

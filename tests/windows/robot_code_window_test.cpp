@@ -2,11 +2,11 @@
 // hidden "Control Code Generator", generating one page, saving it, a page beyond the
 // mosaic and a second click while a generation runs.
 
-#include "app/main_window.h"
-#include "output_windows/robot_code_window.h"
 #include "tests/windows/support/assembly_fixtures.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
+#include "windows/assembly/robot_code_window.h"
+#include "windows/main/main_window.h"
 
 #include <QDir>
 #include <QGroupBox>

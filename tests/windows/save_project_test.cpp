@@ -1,15 +1,15 @@
 // The project save dialog and the project information window driven as a user would,
 // and a whole run from the start of the application to a saved project folder.
 
-#include "app/main_window.h"
-#include "app/project_info_window.h"
-#include "app/save_project_window.h"
-#include "app/start_screen.h"
-#include "app/window_support.h"
-#include "newproject/new_project_window.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
 #include "tests/windows/support/window_fixtures.h"
+#include "windows/main/main_window.h"
+#include "windows/main/project_info_window.h"
+#include "windows/main/save_project_window.h"
+#include "windows/main/start_screen.h"
+#include "windows/new_project/new_project_window.h"
+#include "windows/widgets/window_support.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 // it, the radio buttons reorder it, the check boxes reach the library through "Render
 // Mosaic", and the list is saved as pages or as a workbook through scripted dialogs.
 
-#include "app/main_window.h"
 #include "tests/windows/support/rendered_project.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
-#include "tools/tile_statistics_window.h"
+#include "windows/editing/tile_statistics_window.h"
+#include "windows/main/main_window.h"
 
 #include <QDir>
 #include <QFile>

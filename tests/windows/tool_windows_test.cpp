@@ -2,16 +2,16 @@
 // window's commands open them, clicks on the mosaic select or paint cells, clicks on
 // the candidate image, the pen list and the buttons do the rest.
 
-#include "app/main_window.h"
-#include "app/picture_view.h"
 #include "output/cell_texts.h"
 #include "tests/windows/support/rendered_project.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
-#include "tools/color_combo_box.h"
-#include "tools/grout_color_window.h"
-#include "tools/tile_pen_window.h"
-#include "tools/tile_picker_window.h"
+#include "windows/editing/color_combo_box.h"
+#include "windows/editing/grout_color_window.h"
+#include "windows/editing/tile_pen_window.h"
+#include "windows/editing/tile_picker_window.h"
+#include "windows/main/main_window.h"
+#include "windows/widgets/picture_view.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 // The habits the windows share: dialog filters and start folders, dated folder names,
 // and where secondary windows appear.
 
-#include "app/window_support.h"
 #include "tests/windows/support/scripted_platform.h"
+#include "windows/widgets/window_support.h"
 
 #include <QDir>
 #include <QTemporaryDir>

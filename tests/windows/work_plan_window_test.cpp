@@ -2,14 +2,14 @@
 // hidden "Work Plan", all pages into a chosen folder, one page, a text size that is not
 // a number, and the zoom of the scale bar.
 
-#include "app/main_window.h"
-#include "app/mosaic_image_view.h"
 #include "output/work_plan.h"
-#include "output_windows/text_spin_box.h"
-#include "output_windows/work_plan_window.h"
 #include "tests/windows/support/assembly_fixtures.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
+#include "windows/assembly/work_plan_window.h"
+#include "windows/main/main_window.h"
+#include "windows/widgets/mosaic_image_view.h"
+#include "windows/widgets/text_spin_box.h"
 
 #include <QCheckBox>
 #include <QDir>

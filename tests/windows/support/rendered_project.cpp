@@ -1,7 +1,5 @@
 #include "tests/windows/support/rendered_project.h"
 
-#include "app/app_context.h"
-#include "app/main_window.h"
 #include "engine/patterns.h"
 #include "imaging/color_convert.h"
 #include "imaging/color_measure.h"
@@ -9,6 +7,8 @@
 #include "render/working_views.h"
 #include "tests/windows/support/window_fixtures.h"
 #include "tilelib/tilelib.h"
+#include "windows/app/app_context.h"
+#include "windows/main/main_window.h"
 
 #include <QDir>
 

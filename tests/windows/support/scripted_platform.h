@@ -2,8 +2,8 @@
 // Test doubles that stand in for the user at message boxes and file dialogs: answers
 // are queued in advance, every question is recorded.
 
-#include "app/app_context.h"
-#include "app/qt_platform.h"
+#include "windows/app/app_context.h"
+#include "windows/widgets/qt_platform.h"
 
 #include <QDateTime>
 #include <QQueue>
