@@ -1,46 +1,38 @@
 #pragma once
 // The new-project window ("Create Mosaic Project"): the main photo and its crop, the tile
 // library, the cell pattern with counts, sizes and gaps, the cell preview, the search and
-// rendering options and the priority map. The window maps its controls into
-// NewProjectSettings and drives the workflow of render/mosaic_workflow.h; the mosaic it
-// creates goes into the main window's image. Created once at start, initialised on the
-// first showing of the main window, shown by "New Mosaic", never destroyed; it keeps its
-// control values between projects.
+// rendering options and the priority map, one page widget each (new_project_pages.h).
+// The window connects the pages to the workflow of render/mosaic_workflow.h, reading
+// the pages into NewProjectSettings; the mosaic it creates goes into the main picture.
+// Created once at start, initialised on the first showing of the main window, shown by
+// "New Mosaic", never destroyed; it keeps its control values between projects.
 
 #include "engine/main_image.h"
 #include "render/mosaic_workflow.h"
 
 #include <QImage>
+#include <QPointF>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
-class WindowContext;
-class ColorPickerButton;
-class FractionSlider;
-class ImageControl;
-class PictureView;
+class CellPreviewPage;
+class CropPage;
+class LibraryPage;
+class MainImagePage;
+class PriorityPage;
 class Progress;
 class ProgressBarProgress;
-class QAbstractButton;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
 class QIODevice;
-class QLabel;
-class QListWidget;
 class QListWidgetItem;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
 class QTabWidget;
-class QToolButton;
+class RenderOptionsPage;
+class SizePage;
 class Workspace;
+class WindowContext;
 
 class TfnewprojectADV : public QWidget {
     Q_OBJECT
@@ -126,18 +118,14 @@ public:
     void showOver(QWidget* over);
 
 private:
-    QWidget* buildMainImagePage();
-    QWidget* buildLibraryPage();
-    QWidget* buildSizePage();
-    QWidget* buildCropPage();
-    QWidget* buildCellPreviewPage();
-    QWidget* buildOptionsPage();
-    QWidget* buildPriorityPage();
-    void connectEvents();
-
+    void connectPages();
     Workspace& ws();
+    // The size the cell preview and the size update work with.
+    QSize cellPreviewSize() const;
     void pickMainImage();
-    void afterMainImageLoaded();
+    // Shows a main image the loader reports loaded (the crop view, page 0, the file size,
+    // the automatic crop); reports a refusal. True when a picture was loaded.
+    bool afterMainImageLoaded(const Result<bool>& loaded);
     void onPatternClicked(QListWidgetItem* item);
     void onShapeClicked(QListWidgetItem* item);
     void onSizeFieldChanged();
@@ -149,7 +137,8 @@ private:
     void onCellPreviewClicked();
     void previewPage();
     void showError(const QString& text);
-    int pressedPriorityLevel() const;
+    // The timings, the cropped preview and the main picture after a mosaic was created.
+    void showMosaicCreated(const Status& st, const QString& timings);
 
     WindowContext& m_app;
     bool m_initialised = false;
@@ -157,85 +146,13 @@ private:
     CropState m_crop;
 
     QTabWidget* m_tabs = nullptr;
-    // Page 0.
-    PictureView* m_mainImageOV = nullptr;
-    // Page 1.
-    QListWidget* m_libList = nullptr;
-    QListWidget* m_libListFull = nullptr;
-    PictureView* m_libPreview = nullptr;
-    QLabel* m_libCount = nullptr;
-    // Page 2.
-    QTabWidget* m_tabPattern = nullptr;
-    QSpinBox* m_hcc = nullptr;
-    QSpinBox* m_vcc = nullptr;
-    QDoubleSpinBox* m_horzGap = nullptr;
-    QDoubleSpinBox* m_vertGap = nullptr;
-    QListWidget* m_patterns = nullptr;
-    QListWidget* m_patternsFull = nullptr;
-    PictureView* m_patternOV = nullptr;
-    QComboBox* m_unit = nullptr;
-    QDoubleSpinBox* m_ppi = nullptr;
-    QDoubleSpinBox* m_cellWd = nullptr;
-    QDoubleSpinBox* m_cellHt = nullptr;
-    ImageControl* m_shapeSample = nullptr;
-    QPlainTextEdit* m_sizeInfo = nullptr;
-    QSpinBox* m_circleCount = nullptr;
-    QDoubleSpinBox* m_rStart = nullptr;
-    QDoubleSpinBox* m_rInc = nullptr;
-    QDoubleSpinBox* m_cellSpace = nullptr;
-    QSpinBox* m_commonDivisor = nullptr;
-    QDoubleSpinBox* m_rotateStart = nullptr;
-    QDoubleSpinBox* m_rotateStep = nullptr;
-    QListWidget* m_shapeList = nullptr;
-    // Page 3.
-    ImageControl* m_cropView = nullptr;
-    QWidget* m_cropRectOverlay = nullptr;
-    QWidget* m_cropEllipse = nullptr;
-    std::array<QWidget*, 4> m_handles{};
-    QLabel* m_miSize = nullptr;
-    QLabel* m_mosaicSize = nullptr;
-    QDoubleSpinBox* m_enhance = nullptr;
-    PictureView* m_cropPreview = nullptr;
-    // Page 4.
-    ImageControl* m_cellPreview = nullptr;
-    QProgressBar* m_pbar2 = nullptr;
-    QLabel* m_timecost1 = nullptr;
-    // Page 5.
-    QCheckBox* m_useAll = nullptr;
-    QCheckBox* m_repeatMaxOn = nullptr;
-    QSpinBox* m_repeatMax = nullptr;
-    QCheckBox* m_repeatRadiusOn = nullptr;
-    QSpinBox* m_repeatRadius = nullptr;
-    QCheckBox* m_repeatMinOn = nullptr;
-    QSpinBox* m_repeatMin = nullptr;
-    QRadioButton* m_scanline = nullptr;
-    QRadioButton* m_randomStart = nullptr;
-    QCheckBox* m_ditherOn = nullptr;
-    FractionSlider* m_dither = nullptr;
-    QLabel* m_ditherLabel = nullptr;
-    QRadioButton* m_rgbMatch = nullptr;
-    QRadioButton* m_lightRgbMatch = nullptr;
-    FractionSlider* m_weightL = nullptr;
-    FractionSlider* m_weightC = nullptr;
-    FractionSlider* m_randomLevel = nullptr;
-    QLabel* m_randomLevelLabel = nullptr;
-    QCheckBox* m_colorAdjustOn = nullptr;
-    FractionSlider* m_colorAdjust = nullptr;
-    QLabel* m_colorAdjustLabel = nullptr;
-    QCheckBox* m_alphaBlendOn = nullptr;
-    FractionSlider* m_alphaBlend = nullptr;
-    QLabel* m_alphaBlendLabel = nullptr;
-    QRadioButton* m_bgMain = nullptr;
-    QRadioButton* m_bgColor = nullptr;
-    ColorPickerButton* m_colorPicker = nullptr;
-    QPushButton* m_create = nullptr;
-    QProgressBar* m_pbar1 = nullptr;
-    QLabel* m_timecost2 = nullptr;
-    // Page 6.
-    std::array<QToolButton*, 4> m_levels{};
-    QRadioButton* m_showNumber = nullptr;
-    QRadioButton* m_showColor = nullptr;
-    ImageControl* m_priority = nullptr;
+    MainImagePage* m_mainImage = nullptr;
+    LibraryPage* m_library = nullptr;
+    SizePage* m_size = nullptr;
+    CropPage* m_cropPage = nullptr;
+    CellPreviewPage* m_cellPreview = nullptr;
+    RenderOptionsPage* m_options = nullptr;
+    PriorityPage* m_priority = nullptr;
 
     std::unique_ptr<ProgressBarProgress> m_progress1;
     std::unique_ptr<ProgressBarProgress> m_progress2;
@@ -244,12 +161,3 @@ private:
     QImage m_projectHueChart;
     QImage m_projectWheelsChart;
 };
-
-// The texts of page 0, in order.
-inline constexpr const char* kWelcomeTitle = "Welcome to Quillary";
-inline constexpr const char* kWelcomeLine =
-    "This softwaer helps you Convert a photo to a mosaic, use small photos from your own collection.";
-inline constexpr const char* kWelcomeSteps =
-    "At the top are the 6 easy steps you will go through to do this. You can click between them at any time. When "
-    "you're happy with a step click next. So let's get started! Pick an image by clicking the photo on the right or "
-    "click next if you want to use that one.";
