@@ -346,11 +346,11 @@ private slots:
         QCOMPARE(saved->size(), r.form()->Image1().size());
         QVERIFY(ReadAll(name + ".jpg").startsWith("\xFF\xD8"));
 
-        // The top bar's handler: its own title and filter; a ".png" name writes PNG.
+        // A ".png" name writes PNG.
         r.t.dialogs.answer(r.docs("other.png"));
-        r.form()->bt_SavepicClick();
-        QCOMPARE(r.t.dialogs.asked[1].caption, QString("Save Mosiac Picture"));
-        QCOMPARE(r.t.dialogs.asked[1].filter, QString("jpg (*.jpg);;bmp (*.bmp);;png (*.png)"));
+        QVERIFY(ClickButton(r.form(), "bt_savepic"));
+        QCOMPARE(r.t.dialogs.asked[1].caption, QString("Save Picture"));
+        QCOMPARE(r.t.dialogs.asked[1].filter, QString("JPG (*.jpg);;Bitmap (*.bmp);;PNG (*.png)"));
         QVERIFY(ReadAll(r.docs("other.png")).startsWith("\x89PNG"));
 
         // The menu item is the same command; cancelling writes nothing.
