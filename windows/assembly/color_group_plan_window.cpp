@@ -24,6 +24,7 @@ namespace {
 
 using named_controls::named;
 using named_controls::label;
+using named_controls::labelledRow;
 using named_controls::spinBox;
 using named_controls::button;
 
@@ -47,10 +48,8 @@ Tfworkplan::Tfworkplan(WindowContext& app) : QWidget(nullptr, Qt::Window | Qt::W
     m_cellsV = spinBox("sb_vcount", 1, 100, 24);
     m_pageCount = label("lb_pagecount", QStringLiteral("Total Page Count"));
     auto* cells = new QGridLayout;
-    cells->addWidget(label("lb_hcountcaption", QStringLiteral("Horz Tile Count per page")), 0, 0);
-    cells->addWidget(m_cellsH, 0, 1);
-    cells->addWidget(label("lb_vcountcaption", QStringLiteral("Vert Tile Count per page")), 1, 0);
-    cells->addWidget(m_cellsV, 1, 1);
+    labelledRow(cells, 0, "lb_hcountcaption", QStringLiteral("Horz Tile Count per page"), m_cellsH);
+    labelledRow(cells, 1, "lb_vcountcaption", QStringLiteral("Vert Tile Count per page"), m_cellsV);
     cells->addWidget(m_pageCount, 2, 0, 1, 2);
 
     const named_controls::PageSizeChoice pageSizes = named_controls::pageSizeChoice(this);
@@ -66,15 +65,11 @@ Tfworkplan::Tfworkplan(WindowContext& app) : QWidget(nullptr, Qt::Window | Qt::W
     m_pageX = spinBox("sb_pagex", 0, 100, 0);
     m_pageY = spinBox("sb_pagey", 0, 100, 0);
     auto* guide = new QGridLayout;
-    guide->addWidget(label("lb_groupsize", QStringLiteral("Color Count division")), 0, 0);
-    guide->addWidget(m_groupSize, 0, 1);
+    labelledRow(guide, 0, "lb_groupsize", QStringLiteral("Color Count division"), m_groupSize);
     guide->addWidget(m_fill, 1, 0, 1, 2);
-    guide->addWidget(label("lb_textsize", QStringLiteral("TileID Text Size")), 2, 0);
-    guide->addWidget(m_textSize, 2, 1);
-    guide->addWidget(label("lb_pagex", QStringLiteral("PageID X")), 3, 0);
-    guide->addWidget(m_pageX, 3, 1);
-    guide->addWidget(label("lb_pagey", QStringLiteral("PageID Y")), 4, 0);
-    guide->addWidget(m_pageY, 4, 1);
+    labelledRow(guide, 2, "lb_textsize", QStringLiteral("TileID Text Size"), m_textSize);
+    labelledRow(guide, 3, "lb_pagex", QStringLiteral("PageID X"), m_pageX);
+    labelledRow(guide, 4, "lb_pagey", QStringLiteral("PageID Y"), m_pageY);
 
     auto* preview = button("bt_preview", QStringLiteral("Preview"));
     auto* outputAll = button("bt_outputall", QStringLiteral("Output all"));

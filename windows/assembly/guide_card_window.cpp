@@ -19,6 +19,7 @@ namespace {
 
 using named_controls::named;
 using named_controls::label;
+using named_controls::labelledRow;
 using named_controls::spinBox;
 
 } // namespace
@@ -42,14 +43,10 @@ TfPosCard::TfPosCard(WindowContext& app) : QWidget(nullptr, Qt::Window), m_app(a
     m_lineSize = spinBox("sb_linesize", 1, 10, 5);
     m_color = named(new ColorButton(0xFF00FF00), "cp_color");
     auto* grid = new QGridLayout;
-    grid->addWidget(label("lb_count", QStringLiteral("Position Indicator count")), 0, 0);
-    grid->addWidget(m_count, 0, 1);
-    grid->addWidget(label("lb_radius", QStringLiteral("Indicator Radius")), 1, 0);
-    grid->addWidget(m_radius, 1, 1);
-    grid->addWidget(label("lb_linesize", QStringLiteral("Indicator Line Size")), 2, 0);
-    grid->addWidget(m_lineSize, 2, 1);
-    grid->addWidget(label("lb_color", QStringLiteral("Position Indicator Color")), 3, 0);
-    grid->addWidget(m_color, 3, 1);
+    labelledRow(grid, 0, "lb_count", QStringLiteral("Position Indicator count"), m_count);
+    labelledRow(grid, 1, "lb_radius", QStringLiteral("Indicator Radius"), m_radius);
+    labelledRow(grid, 2, "lb_linesize", QStringLiteral("Indicator Line Size"), m_lineSize);
+    labelledRow(grid, 3, "lb_color", QStringLiteral("Position Indicator Color"), m_color);
 
     m_progressLabel = label("lb_progress", QStringLiteral("Progress"));
     auto* start = named(new QPushButton(QStringLiteral("Start Output")), "bt_start");

@@ -24,6 +24,7 @@ namespace {
 
 using named_controls::named;
 using named_controls::label;
+using named_controls::labelledRow;
 using named_controls::spinBox;
 
 // The core sets the bar's maximum to the page's cell count, which is zero or negative
@@ -72,10 +73,8 @@ Tfrobotcode::Tfrobotcode(WindowContext& app) : QWidget(nullptr, Qt::Window), m_a
     m_cellsV = spinBox("sb_vcount", 1, 100, 10);
     m_pageCount = label("lb_pagecount", QStringLiteral("Total Page Count"));
     auto* setupLayout = new QGridLayout(setup);
-    setupLayout->addWidget(label("lb_hcountcaption", QStringLiteral("Horz Tile Count per page")), 0, 0);
-    setupLayout->addWidget(m_cellsH, 0, 1);
-    setupLayout->addWidget(label("lb_vcountcaption", QStringLiteral("Vert Tile Count per page")), 1, 0);
-    setupLayout->addWidget(m_cellsV, 1, 1);
+    labelledRow(setupLayout, 0, "lb_hcountcaption", QStringLiteral("Horz Tile Count per page"), m_cellsH);
+    labelledRow(setupLayout, 1, "lb_vcountcaption", QStringLiteral("Vert Tile Count per page"), m_cellsV);
     setupLayout->addWidget(m_pageCount, 2, 0, 1, 2);
 
     auto* robot = named(new QGroupBox(QStringLiteral("Robot Info")), "gb_robotinfo");
@@ -94,10 +93,8 @@ Tfrobotcode::Tfrobotcode(WindowContext& app) : QWidget(nullptr, Qt::Window), m_a
     m_pageY = spinBox("sb_pagey", 0, 100, 0);
     auto* generate = named(new QPushButton(QStringLiteral("Single Page Robot Code")), "bt_singlepage");
     auto* pageRow = new QGridLayout;
-    pageRow->addWidget(label("lb_pagex", QStringLiteral("PageID X")), 0, 0);
-    pageRow->addWidget(m_pageX, 0, 1);
-    pageRow->addWidget(label("lb_pagey", QStringLiteral("PageID Y")), 1, 0);
-    pageRow->addWidget(m_pageY, 1, 1);
+    labelledRow(pageRow, 0, "lb_pagex", QStringLiteral("PageID X"), m_pageX);
+    labelledRow(pageRow, 1, "lb_pagey", QStringLiteral("PageID Y"), m_pageY);
     pageRow->addWidget(generate, 2, 0, 1, 2);
 
     auto* left = new QVBoxLayout;

@@ -30,6 +30,7 @@ namespace {
 
 using named_controls::named;
 using named_controls::label;
+using named_controls::labelledRow;
 using named_controls::spinBox;
 
 } // namespace
@@ -47,10 +48,8 @@ Tfworkplan2::Tfworkplan2(WindowContext& app) : QWidget(nullptr, Qt::Window), m_a
     m_pagesH = spinBox("sb_hpagecount", 1, 100, 3);
     m_pagesV = spinBox("sb_vpagecount", 1, 100, 3);
     auto* counts = new QGridLayout;
-    counts->addWidget(label("lb_hpagecount", QStringLiteral("Horizontal Page Count")), 0, 0);
-    counts->addWidget(m_pagesH, 0, 1);
-    counts->addWidget(label("lb_vpagecount", QStringLiteral("Vertical Page Count")), 1, 0);
-    counts->addWidget(m_pagesV, 1, 1);
+    labelledRow(counts, 0, "lb_hpagecount", QStringLiteral("Horizontal Page Count"), m_pagesH);
+    labelledRow(counts, 1, "lb_vpagecount", QStringLiteral("Vertical Page Count"), m_pagesV);
 
     const named_controls::PageSizeChoice pageSizes = named_controls::pageSizeChoice(this);
     QGroupBox* sizes = pageSizes.box;
@@ -67,10 +66,8 @@ Tfworkplan2::Tfworkplan2(WindowContext& app) : QWidget(nullptr, Qt::Window), m_a
     m_colorCount = spinBox("sb_colorcount", 1, 100, 20);
     auto* guideLayout = new QGridLayout(guide);
     guideLayout->addWidget(m_fill, 0, 0, 1, 2);
-    guideLayout->addWidget(label("lb_textsize", QStringLiteral("TileID Text Size")), 1, 0);
-    guideLayout->addWidget(m_textSize, 1, 1);
-    guideLayout->addWidget(label("lb_colorcount", QStringLiteral("Max Color Count Per Page:")), 2, 0);
-    guideLayout->addWidget(m_colorCount, 2, 1);
+    labelledRow(guideLayout, 1, "lb_textsize", QStringLiteral("TileID Text Size"), m_textSize);
+    labelledRow(guideLayout, 2, "lb_colorcount", QStringLiteral("Max Color Count Per Page:"), m_colorCount);
 
     auto* onePage = named(new QPushButton(QStringLiteral("One Page")), "bt_onepage");
     m_pageX = named(new QLineEdit(QStringLiteral("0")), "ed_pagex");

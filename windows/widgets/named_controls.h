@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -119,6 +120,13 @@ inline QDoubleSpinBox* realField(QWidget* parent, const char* name, const RealFi
     s->setValue(r.value);
     s->setKeyboardTracking(false);
     return s;
+}
+
+// A row of a form grid: the label called `name` in column 0, `field` in column 1.
+inline void labelledRow(QGridLayout* grid, int row, const char* name, const QString& text, QWidget* field)
+{
+    grid->addWidget(label(name, text), row, 0);
+    grid->addWidget(field, row, 1);
 }
 
 // "Page Size in Pixel": the three page sides the page windows offer, one of them
