@@ -20,15 +20,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-
-using named_controls::named;
-using named_controls::label;
-using named_controls::labelledRow;
-using named_controls::spinBox;
-using named_controls::button;
-
-} // namespace
+// The controls are built with the named-control builders.
+using namespace named_controls;
 
 Tfworkplan::Tfworkplan(WindowContext& app) : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), m_app(app)
 {
@@ -52,11 +45,8 @@ Tfworkplan::Tfworkplan(WindowContext& app) : QWidget(nullptr, Qt::Window | Qt::W
     labelledRow(cells, 1, "lb_vcountcaption", QStringLiteral("Vert Tile Count per page"), m_cellsV);
     cells->addWidget(m_pageCount, 2, 0, 1, 2);
 
-    const named_controls::PageSizeChoice pageSizes = named_controls::pageSizeChoice(this);
-    QGroupBox* sizes = pageSizes.box;
-    m_size1000 = pageSizes.size1000;
-    m_size2000 = pageSizes.size2000;
-    m_size4000 = pageSizes.size4000;
+    m_pageSizes = pageSizeChoice(this);
+    QGroupBox* sizes = m_pageSizes.box;
 
     m_groupSize = spinBox("sb_groupsize", 1, 100, 10);
     m_fill = named(new QCheckBox(QStringLiteral("Fill cell with tile Color ")), "cb_fillcolor");
@@ -93,15 +83,13 @@ Tfworkplan::Tfworkplan(WindowContext& app) : QWidget(nullptr, Qt::Window | Qt::W
     sideLayout->addWidget(m_progressBar);
     sideLayout->addStretch();
 
-    const ScrolledImageView pageView = MakeScrolledImageView(m_page, "img_page", "sb_page");
-    m_picture = pageView.view;
-    m_scrollBox = pageView.box;
+    m_pageView = MakeScrolledImageView(m_page, "img_page", "sb_page");
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(side);
-    layout->addWidget(m_scrollBox, 1);
+    layout->addWidget(m_pageView.box, 1);
     setFixedSize(892, 613);
 
     m_progress = std::make_unique<ProgressBarProgress>(m_progressBar);
@@ -120,7 +108,7 @@ WorkplanGroupSettings Tfworkplan::settings() const
     s.cellsH = m_cellsH->value();
     s.cellsV = m_cellsV->value();
     s.groupSize = m_groupSize->value();
-    s.pagePx = m_size4000->isChecked() ? 4000 : m_size2000->isChecked() ? 2000 : 1000;
+    s.pagePx = m_pageSizes.pixels();
     s.fontSize = m_textSize->value();
     s.fill = m_fill->isChecked();
     return s;
@@ -142,7 +130,7 @@ void Tfworkplan::Preview()
     RefreshLabels();
     DrawWorkplanGroupPreview(m_app.ws(), m_page, m_pageX->value(), m_pageY->value(), settings(), m_progress.get());
     m_progressBar->setValue(0);
-    m_picture->refresh();
+    m_pageView.view->refresh();
 }
 
 void Tfworkplan::OutputAll()
@@ -160,7 +148,7 @@ void Tfworkplan::OutputAll()
     const Result<QStringList> written = OutputAllWorkplanGroups(m_app.ws(), m_page, chosen.absolutePath(),
                                                                 chosen.fileName(), settings(), m_progress.get());
     m_progressBar->setValue(0);
-    m_picture->refresh();
+    m_pageView.view->refresh();
     if (!written) m_app.message(MessageKind::Error, written.error(), MessageButtons::OK);
 }
 

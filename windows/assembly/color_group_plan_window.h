@@ -5,6 +5,8 @@
 // settings are its own; the shared work-plan settings are not touched.
 
 #include "output/work_plan.h"
+#include "windows/widgets/mosaic_image_view.h"
+#include "windows/widgets/named_controls.h"
 
 #include <QImage>
 #include <QWidget>
@@ -12,13 +14,10 @@
 #include <memory>
 
 class WindowContext;
-class MosaicImageView;
 class ProgressBarProgress;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
-class QRadioButton;
-class QScrollArea;
 class QSpinBox;
 
 class Tfworkplan : public QWidget {
@@ -52,16 +51,13 @@ private:
     QLabel* m_pageCount = nullptr;
     QSpinBox* m_cellsH = nullptr;
     QSpinBox* m_cellsV = nullptr;
-    QRadioButton* m_size1000 = nullptr;
-    QRadioButton* m_size2000 = nullptr;
-    QRadioButton* m_size4000 = nullptr;
+    named_controls::PageSizeChoice m_pageSizes{};
     QSpinBox* m_groupSize = nullptr;
     QCheckBox* m_fill = nullptr;
     QSpinBox* m_textSize = nullptr;
     QSpinBox* m_pageX = nullptr;
     QSpinBox* m_pageY = nullptr;
     QProgressBar* m_progressBar = nullptr;
-    QScrollArea* m_scrollBox = nullptr;
-    MosaicImageView* m_picture = nullptr;
+    ScrolledImageView m_pageView{};
     std::unique_ptr<ProgressBarProgress> m_progress;
 };

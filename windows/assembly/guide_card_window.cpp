@@ -15,14 +15,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-
-using named_controls::named;
-using named_controls::label;
-using named_controls::labelledRow;
-using named_controls::spinBox;
-
-} // namespace
+// The controls are built with the named-control builders.
+using namespace named_controls;
 
 TfPosCard::TfPosCard(WindowContext& app) : QWidget(nullptr, Qt::Window), m_app(app)
 {

@@ -20,12 +20,10 @@
 
 #include <algorithm>
 
-namespace {
+// The controls are built with the named-control builders.
+using namespace named_controls;
 
-using named_controls::named;
-using named_controls::label;
-using named_controls::labelledRow;
-using named_controls::spinBox;
+namespace {
 
 // The core sets the bar's maximum to the page's cell count, which is zero or negative
 // for a page beyond the mosaic; a QProgressBar would take that as its minimum too and

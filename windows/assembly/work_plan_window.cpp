@@ -26,14 +26,8 @@
 
 #include <algorithm>
 
-namespace {
-
-using named_controls::named;
-using named_controls::label;
-using named_controls::labelledRow;
-using named_controls::spinBox;
-
-} // namespace
+// The controls are built with the named-control builders.
+using namespace named_controls;
 
 Tfworkplan2::Tfworkplan2(WindowContext& app) : QWidget(nullptr, Qt::Window), m_app(app)
 {
@@ -51,11 +45,8 @@ Tfworkplan2::Tfworkplan2(WindowContext& app) : QWidget(nullptr, Qt::Window), m_a
     labelledRow(counts, 0, "lb_hpagecount", QStringLiteral("Horizontal Page Count"), m_pagesH);
     labelledRow(counts, 1, "lb_vpagecount", QStringLiteral("Vertical Page Count"), m_pagesV);
 
-    const named_controls::PageSizeChoice pageSizes = named_controls::pageSizeChoice(this);
-    QGroupBox* sizes = pageSizes.box;
-    m_size1000 = pageSizes.size1000;
-    m_size2000 = pageSizes.size2000;
-    m_size4000 = pageSizes.size4000;
+    m_pageSizes = pageSizeChoice(this);
+    QGroupBox* sizes = m_pageSizes.box;
 
     auto* guide = named(new QGroupBox(QStringLiteral("Guide text and color")), "gb_guide");
     m_fill = named(new QCheckBox(QStringLiteral("Fill cell with tile Color ")), "cb_fillcolor");
@@ -110,14 +101,12 @@ Tfworkplan2::Tfworkplan2(WindowContext& app) : QWidget(nullptr, Qt::Window), m_a
     topLayout->addWidget(m_scaleLabel);
     topLayout->addStretch();
 
-    const ScrolledImageView pageView = MakeScrolledImageView(m_page, "img_page", "sb_page");
-    m_picture = pageView.view;
-    m_scrollBox = pageView.box;
+    m_pageView = MakeScrolledImageView(m_page, "img_page", "sb_page");
 
     auto* client = new QVBoxLayout;
     client->setSpacing(0);
     client->addWidget(top);
-    client->addWidget(m_scrollBox, 1);
+    client->addWidget(m_pageView.box, 1);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -135,14 +124,12 @@ Tfworkplan2::~Tfworkplan2() = default;
 
 double Tfworkplan2::zoom() const
 {
-    return m_picture->zoom();
+    return m_pageView.view->zoom();
 }
 
 int Tfworkplan2::pagePixels() const
 {
-    if (m_size4000->isChecked()) return 4000;
-    if (m_size2000->isChecked()) return 2000;
-    return 1000;
+    return m_pageSizes.pixels();
 }
 
 bool Tfworkplan2::RefreshWorkplanCfg()
@@ -182,7 +169,7 @@ void Tfworkplan2::preparePage()
         m_page.format() != QImage::Format_ARGB32_Premultiplied)
         m_page = QImage(w.PageWidthPx, w.PageHeightPx, QImage::Format_ARGB32_Premultiplied);
     m_page.fill(Qt::white);
-    m_picture->refresh();
+    m_pageView.view->refresh();
 }
 
 void Tfworkplan2::OnePage()
@@ -197,7 +184,7 @@ void Tfworkplan2::OnePage()
     const TPoint page = WorkplanOnePage(ws.workplanCfg, x, y);
     const Status st = DrawWorkplanPage(ws, m_page, page.X, page.Y, m_fill->isChecked(), m_progress.get());
     m_progressBar->setValue(0);
-    m_picture->refresh();
+    m_pageView.view->refresh();
     if (!st) m_app.message(MessageKind::Error, st.error(), MessageButtons::OK);
 }
 
@@ -215,7 +202,7 @@ void Tfworkplan2::OutputAllPage()
     const Result<QStringList> written =
         OutputAllWorkplanPages(ws, m_page, folder, m_fill->isChecked(), m_progress.get());
     m_progressBar->setValue(0);
-    m_picture->refresh();
+    m_pageView.view->refresh();
     if (!written) m_app.message(MessageKind::Error, written.error(), MessageButtons::OK);
 }
 
@@ -223,5 +210,5 @@ void Tfworkplan2::onScaleChanged(int position)
 {
     const double z = position / 100.0;
     m_scaleLabel->setText(QStringLiteral("Scale: ") + FormatFixed(z, 2, 4));
-    m_picture->setZoom(z);
+    m_pageView.view->setZoom(z);
 }

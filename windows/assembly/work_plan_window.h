@@ -4,20 +4,20 @@
 // or not) into one page picture that is reused for every page, shown in a scroll box
 // at its own pixel size and zoomed by the scale bar without drawing it again.
 
+#include "windows/widgets/mosaic_image_view.h"
+#include "windows/widgets/named_controls.h"
+
 #include <QImage>
 #include <QWidget>
 
 #include <memory>
 
 class WindowContext;
-class MosaicImageView;
 class ProgressBarProgress;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QRadioButton;
-class QScrollArea;
 class QSlider;
 class QSpinBox;
 class TextSpinBox;
@@ -53,9 +53,7 @@ private:
     QLabel* m_sizeLabel = nullptr;
     QSpinBox* m_pagesH = nullptr;
     QSpinBox* m_pagesV = nullptr;
-    QRadioButton* m_size1000 = nullptr;
-    QRadioButton* m_size2000 = nullptr;
-    QRadioButton* m_size4000 = nullptr;
+    named_controls::PageSizeChoice m_pageSizes{};
     QCheckBox* m_fill = nullptr;
     TextSpinBox* m_textSize = nullptr;
     QSpinBox* m_colorCount = nullptr;
@@ -64,7 +62,6 @@ private:
     QProgressBar* m_progressBar = nullptr;
     QSlider* m_scaleBar = nullptr;
     QLabel* m_scaleLabel = nullptr;
-    QScrollArea* m_scrollBox = nullptr;
-    MosaicImageView* m_picture = nullptr;
+    ScrolledImageView m_pageView{};
     std::unique_ptr<ProgressBarProgress> m_progress;
 };

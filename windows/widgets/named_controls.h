@@ -134,6 +134,8 @@ inline void labelledRow(QGridLayout* grid, int row, const char* name, const QStr
 struct PageSizeChoice {
     QGroupBox* box;
     QRadioButton *size1000, *size2000, *size4000;
+    // The chosen page side in pixels.
+    int pixels() const { return size4000->isChecked() ? 4000 : size2000->isChecked() ? 2000 : 1000; }
 };
 
 inline PageSizeChoice pageSizeChoice(QWidget* owner)
