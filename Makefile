@@ -15,7 +15,7 @@ endif
 
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run test test-core bench fuzz clean
+.PHONY: all deps configure build run test test-core package bench fuzz clean
 
 # The tests of the UI-free layers: what CI also runs under the sanitizers.
 CORE_TESTS := platform_tests imaging_tests tilelib_tests engine_tests render_tests output_tests packages_tests fuzz_replay_tests
@@ -43,6 +43,10 @@ test: build
 test-core: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(CORE_TESTS)
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -R '$(CORE_TESTS_RE)'
+
+# The Debian package, in $(BUILD_DIR)/package/.
+package: build
+	@cmake --build $(BUILD_DIR) --target package
 
 bench: build
 	@scripts/run-benchmarks $(BUILD_DIR)

@@ -22,6 +22,9 @@ void printUsage(FILE* to)
     const CliCommand* commands = cliCommands(count);
     for (int i = 0; i < count; ++i)
         std::fprintf(to, "  %s %s\n", commands[i].name, commands[i].usage);
+    std::fprintf(to, "\noptions:\n"
+                     "  --help     this list; after a command, that command's usage\n"
+                     "  --version  the program's name and version\n");
 }
 
 // Longest command name that the arguments start with ("library info" before "library").
@@ -71,6 +74,8 @@ int main(int argc, char** argv)
         printUsage(args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? kExitUsage : kExitOk;
     }
+    if (args.first() == QLatin1String("--version"))
+        args.first() = QStringLiteral("version");
     int words = 0;
     const CliCommand* command = findCommand(args, words);
     if (!command) {
