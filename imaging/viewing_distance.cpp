@@ -28,11 +28,15 @@ constexpr ChannelKernel kKernels[3] = {
     {2, {0.488, 0.371, 0}, {0.0536, 0.386, 0}},          // O3, blue-yellow
 };
 
-// CIE XYZ (D65) to the opponent space, as published.
+// CIE XYZ (D65) to the opponent space: the authors' own values for the 2-degree observer,
+// of which the paper prints a rounding (0.279 0.72 -0.107 / -0.449 0.29 -0.077 / 0.086
+// -0.59 0.501). The paper's sign of the red-green channel's Z weight is the exception:
+// with -0.077 white would carry a quarter of its luminance as red-green, so every edge
+// between light and dark would turn coloured once the colour channels blur.
 constexpr double kXyzToOpp[3][3] = {
-    {0.279, 0.720, -0.107},
-    {-0.449, 0.290, -0.077},
-    {0.086, -0.590, 0.501},
+    {0.2787336, 0.7218031, -0.1065520},
+    {-0.4487736, 0.2898056, 0.0771569},
+    {0.0859513, -0.5899859, 0.5011089},
 };
 // Linear sRGB to CIE XYZ (IEC 61966-2-1).
 constexpr double kRgbToXyz[3][3] = {
@@ -513,14 +517,14 @@ double ViewingScore(const OpponentPicture& reference, const OpponentPicture& tes
 
 QString ViewingScoreBand(double score)
 {
-    if (score < 2)
+    if (score < 5)
         return QStringLiteral("indistinguishable from the photo");
-    if (score < kPhotoAppearsScore)
-        return QStringLiteral("reads as the photo");
     if (score < 10)
-        return QStringLiteral("the photo, with the tiles' texture visible");
-    if (score < 20)
-        return QStringLiteral("photo and tiles both visible");
+        return QStringLiteral("the photo; the tiles are hardly noticed");
+    if (score < kPhotoAppearsScore)
+        return QStringLiteral("reads as the photo, the tiles as its texture");
+    if (score < 30)
+        return QStringLiteral("tiles first, the photo shows through them");
     return QStringLiteral("mostly tiles");
 }
 

@@ -86,16 +86,20 @@ double MeanDeltaE76(const OpponentPicture& a, const OpponentPicture& b);
 double ViewingScore(const OpponentPicture& reference, const OpponentPicture& test, double printWidthMm,
                     double distanceM);
 
-// The score below which the mosaic reads as its photo: 5 Delta E*ab on average, a
-// difference seen side by side but no longer one of content.
-inline constexpr double kPhotoAppearsScore = 5.0;
+// The score below which the mosaic reads as its photo. A mosaic never comes close to its
+// photo pixel by pixel: its tiles keep their own detail, which the luminance kernel
+// passes down to 0.03 degree, and its mean colour differs by a few units. Measured on the
+// sample mosaics, below 20 the photo's shapes outweigh the tiles' texture, and the
+// mosaics of the same photo reach it in the order a viewer expects (more cells and more
+// colour enhance from nearer).
+inline constexpr double kPhotoAppearsScore = 20.0;
 
 // The plain-language band of a score:
-//   below 2  "indistinguishable from the photo"
-//   below 5  "reads as the photo" (kPhotoAppearsScore)
-//   below 10 "the photo, with the tiles' texture visible"
-//   below 20 "photo and tiles both visible"
-//   from 20  "mostly tiles"
+//   below 5  "indistinguishable from the photo"
+//   below 10 "the photo; the tiles are hardly noticed"
+//   below 20 "reads as the photo, the tiles as its texture" (kPhotoAppearsScore)
+//   below 30 "tiles first, the photo shows through them"
+//   from 30  "mostly tiles"
 QString ViewingScoreBand(double score);
 
 // The nearest distance in minM..maxM at which the score falls below `threshold`, found

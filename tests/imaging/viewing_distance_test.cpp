@@ -261,13 +261,17 @@ TEST(PhotoAppearsFrom, IsTheNearestDistanceWhereTheScoreFallsBelowTheThreshold)
 {
     const OpponentPicture board = prepared(checkerboard(48, 48, qRgb(30, 30, 30), qRgb(230, 230, 230)));
     const OpponentPicture grey = prepared(solid(48, 48, qRgb(171, 171, 171)));
-    const std::optional<double> d = PhotoAppearsFrom(grey, board, 480, kPhotoAppearsScore, 0.1, 100);
-    ASSERT_TRUE(d.has_value());
-    EXPECT_LT(ViewingScore(grey, board, 480, *d), kPhotoAppearsScore);
-    EXPECT_GE(ViewingScore(grey, board, 480, *d / 1.03), kPhotoAppearsScore);
+    for (double threshold : {5.0, kPhotoAppearsScore}) {
+        SCOPED_TRACE(threshold);
+        const std::optional<double> d = PhotoAppearsFrom(grey, board, 480, threshold, 0.1, 100);
+        ASSERT_TRUE(d.has_value());
+        EXPECT_LT(ViewingScore(grey, board, 480, *d), threshold);
+        EXPECT_GE(ViewingScore(grey, board, 480, *d / 1.03), threshold);
+    }
 
-    // A colour 20 Delta E away never reads as the photo; the same picture always does.
-    const OpponentPicture other = prepared(solid(48, 48, qRgb(120, 171, 171)));
+    // A colour 25 Delta E away never reads as the photo; the same picture always does.
+    const OpponentPicture other = prepared(solid(48, 48, qRgb(100, 171, 171)));
+    EXPECT_GT(ViewingScore(grey, other, 480, 100), kPhotoAppearsScore);
     EXPECT_FALSE(PhotoAppearsFrom(grey, other, 480).has_value());
     EXPECT_EQ(PhotoAppearsFrom(grey, grey, 480, kPhotoAppearsScore, 0.3, 20), 0.3);
 }
@@ -279,12 +283,12 @@ TEST(ViewingScoreBand, NamesTheBands)
         const char* band;
     };
     const Case cases[] = {{0, "indistinguishable from the photo"},
-                          {1.99, "indistinguishable from the photo"},
-                          {2, "reads as the photo"},
-                          {4.99, "reads as the photo"},
-                          {5, "the photo, with the tiles' texture visible"},
-                          {15, "photo and tiles both visible"},
-                          {20, "mostly tiles"}};
+                          {4.99, "indistinguishable from the photo"},
+                          {5, "the photo; the tiles are hardly noticed"},
+                          {19.99, "reads as the photo, the tiles as its texture"},
+                          {20, "tiles first, the photo shows through them"},
+                          {29.9, "tiles first, the photo shows through them"},
+                          {30, "mostly tiles"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
         EXPECT_EQ(ViewingScoreBand(c.score).toStdString(), c.band);
