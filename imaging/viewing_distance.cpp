@@ -222,11 +222,12 @@ void addConvolved(std::vector<float>& out, const std::vector<float>& in, int w, 
         for (int i = -r; i < w + r; ++i)
             pad[i + r] = s[mirror(i, w)];
         float* d = tmp.data() + std::size_t(y) * w;
-        for (int x = 0; x < w; ++x) {
-            float acc = 0;
-            for (int j = 0; j <= 2 * r; ++j)
-                acc += kernel[j] * pad[x + j];
-            d[x] = acc;
+        std::fill(d, d + w, 0.0f);
+        for (int j = 0; j <= 2 * r; ++j) {
+            const float k = kernel[j];
+            const float* p = pad.data() + j;
+            for (int x = 0; x < w; ++x)
+                d[x] += k * p[x];
         }
     }
     std::vector<float> acc(w);

@@ -32,7 +32,7 @@ struct ViewingPoint {
 
 struct ViewingCurve {
     std::vector<ViewingPoint> points;
-    std::optional<double> appearsFromM; // PhotoAppearsFrom over 0.1..100 m
+    std::optional<double> appearsFromM; // PhotoAppearsFrom over 0.3..100 m
     double tilesRecognisableToM = 0;     // TilesRecognisableUpTo the cell width
 };
 

@@ -91,7 +91,7 @@ TEST_F(ViewingCommands, ScoreGivesTheCurveAndTheTwoDistancesAsJson)
     // that scores below it, none beyond scores above it.
     ASSERT_TRUE(o["appears_from_m"].isDouble()) << r.out.toStdString();
     const double appears = o["appears_from_m"].toDouble();
-    EXPECT_GE(appears, 0.1);
+    EXPECT_GE(appears, 0.3);
     for (const QJsonValue& v : distances) {
         SCOPED_TRACE(v.toObject()["distance_m"].toDouble());
         if (v.toObject()["score"].toDouble() < 20)
