@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/main_window.h"
+#include "app/viewing_distance_panel.h"
 #include "app/window_support.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/picture_io.h"
@@ -57,6 +58,8 @@ Tfoverview::Tfoverview(AppContext& app) : QWidget(nullptr, Qt::Window | Qt::Wind
     layout->setSpacing(0);
     layout->addWidget(panel);
     layout->addWidget(m_picture, 1);
+    m_viewing = new ViewingDistancePanel;
+    layout->addWidget(m_viewing);
     layout->addWidget(status);
     resize(640, 480);
 
@@ -99,6 +102,7 @@ void Tfoverview::OverviewRepaint()
     m_progressLabel->setText(QStringLiteral("Draw Done"));
     m_progressBar->setValue(0);
     m_picture->setPicture(ws.overviewImage.copy());
+    m_viewing->showProject(ws, ws.overviewImage);
     if (!st) m_app.message(MessageKind::Error, st.error(), MessageButtons::OK);
 }
 
@@ -109,6 +113,7 @@ void Tfoverview::OverviewFromMainView()
     ws.overviewImage = OverviewFromView(view, view.isNull() ? QSizeF() : view.deviceIndependentSize());
     m_progressLabel->setText(QStringLiteral("Draw Done"));
     m_picture->setPicture(ws.overviewImage.copy());
+    m_viewing->showProject(ws, ws.overviewImage);
 }
 
 void Tfoverview::Button2Click()

@@ -1,4 +1,5 @@
 #include "newproject/new_project_window.h"
+#include "newproject/viewing_advice_window.h"
 
 #include "app/app_context.h"
 #include "app/main_window.h"
@@ -492,6 +493,10 @@ QWidget* TfnewprojectADV::buildOptionsPage()
     m_timecost2 = label(page, "Label_timecost2", QString(), QRect(8, 432, 608, 18));
 
     connect(m_create, &QPushButton::clicked, this, &TfnewprojectADV::CreateMosaicClick);
+    auto* advice = button(page, "bt_viewingAdvice", QStringLiteral("Advice for a viewing distance..."),
+                          QRect(316, 356, 300, 28));
+    connect(advice, &QPushButton::clicked, this,
+            [this] { ShowViewingAdvice(this, ws(), *m_hcc, *m_vcc, *m_colorAdjust, [this] { return settings(); }); });
     return page;
 }
 
