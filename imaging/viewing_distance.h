@@ -46,9 +46,11 @@ struct OpponentPicture {
     bool isNull() const { return width <= 0 || height <= 0; }
 };
 
-// The longer side prepared pictures are reduced to by default: 20 pixels per cell of a
-// 100 x 100 mosaic, finer than the eye resolves from 0.5 m on a one-metre print.
-inline constexpr int kViewingPictureMaxSide = 2048;
+// The longer side prepared pictures are reduced to by default: 15 pixels per cell of a
+// 100 x 100 mosaic. It holds all the eye resolves of a one-metre print from 1.4 m on;
+// nearer, the model sees a little less detail than the eye, and a score for one distance
+// stays within a second on two cores.
+inline constexpr int kViewingPictureMaxSide = 1536;
 
 // `pictureSize` scaled down (never up) so that its longer side is at most `maxSide`,
 // keeping the aspect ratio; each side at least 1.

@@ -235,7 +235,7 @@ TEST(ViewingGeometry, PixelsPerDegreeAndPictureSizes)
 {
     EXPECT_NEAR(PixelsPerDegree(1000, 1000, 1.0), 17.4537, 1e-3);
     EXPECT_NEAR(PixelsPerDegree(1000, 500, 2.0), 4 * 17.4537, 1e-2);
-    EXPECT_EQ(ViewingPictureSize(QSize(8000, 4000)), QSize(2048, 1024));
+    EXPECT_EQ(ViewingPictureSize(QSize(8000, 4000)), QSize(1536, 768));
     EXPECT_EQ(ViewingPictureSize(QSize(300, 200)), QSize(300, 200));
     EXPECT_EQ(ViewingPictureSize(QSize(3000, 1), 100), QSize(100, 1));
     EXPECT_TRUE(PrepareViewingPicture(QImage(), QSize(10, 10)).isNull());
