@@ -15,6 +15,8 @@ int cmdInstallSamples(const QStringList& args);
 int cmdMosaicCreate(const QStringList& args);
 int cmdMosaicExport(const QStringList& args);
 int cmdMosaicInfo(const QStringList& args);
+int cmdMosaicScore(const QStringList& args);
+int cmdMosaicAdvise(const QStringList& args);
 int cmdChart(const QStringList& args);
 int cmdStats(const QStringList& args);
 int cmdEdit(const QStringList& args);
@@ -48,6 +50,11 @@ const CliCommand* cliCommands(int& count)
         {"mosaic export", "PROJECT [--view tile-pic|tile-color|source-color|tile-id-color|tile-id] [--text-height 18] --out FILE",
          &cmdMosaicExport},
         {"mosaic info", "PROJECT", &cmdMosaicInfo},
+        {"mosaic score", "PROJECT [--print-width 1000mm] [--distance 0.5m,1m,2m,4m] [--json] [--save-views DIR]",
+         &cmdMosaicScore},
+        {"mosaic advise", "--photo P|embedded:1..3 --library DIR [--print-width 1000mm] [--distance 2m] [--cols 16,24,32,40,48,64,80,100] "
+         "[--color-adjust 0.1,0.25,0.4] [--random-level 15] [--no-repeat-max] [--no-repeat-radius] [--seed 1]",
+         &cmdMosaicAdvise},
         {"chart", "PROJECT|LIBRARY --kind 10|20 --out FILE", &cmdChart},
         {"stats", "PROJECT [--by-count] [--xlsx FILE] [--pages DIR/NAME.jpg]", &cmdStats},
         {"edit", "PROJECT --cell X,Y --tile N   (Y = -1: add-on cell X)", &cmdEdit},

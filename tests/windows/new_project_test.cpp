@@ -14,6 +14,7 @@
 #include "windows/libraries/new_library_window.h"
 #include "windows/main/main_window.h"
 #include "windows/new_project/new_project_window.h"
+#include "windows/new_project/viewing_advice_window.h"
 #include "windows/widgets/picture_view.h"
 #include "windows/widgets/window_controls.h"
 
@@ -715,6 +716,38 @@ private slots:
         QVERIFY(win.w->isVisible());
         QVERIFY(win.w->initialised());
         QCOMPARE(win.ws().mtilelib.Count, 9);
+    }
+
+    void viewingDistanceAdviceProposesCellsThatUseSets()
+    {
+        Window win;
+        win.pickPhoto(win.writePhoto());
+        win.showPage(5);
+        QVERIFY(ClickButton(win.w, "bt_viewingAdvice"));
+        auto* advice = win.w->findChild<TfViewingAdvice*>("fViewingAdvice");
+        QVERIFY(advice);
+        QVERIFY(advice->isVisible());
+        Type(Control<QDoubleSpinBox>(advice, "sb_printWidth"), "300");
+        Type(Control<QDoubleSpinBox>(advice, "sb_viewingDistance"), "1.5");
+        QVERIFY(!Control<QPushButton>(advice, "bt_adviceUse")->isEnabled());
+        QVERIFY(ClickButton(advice, "bt_adviceTry"));
+
+        const QString text = Control<QPlainTextEdit>(advice, "memo_advice")->toPlainText();
+        // Eight column counts times three enhance levels, each reported.
+        QCOMPARE(advice->advice().trials.size(), std::size_t(24));
+        QCOMPARE(text.count(QRegularExpression("^\\d+ x \\d+ ", QRegularExpression::MultilineOption)), 24);
+        QVERIFY2(text.contains("Proposal: ") || text.contains("closest: "), qPrintable(text));
+        const AdviceTrial& proposed = advice->advice().trials[advice->advice().proposed];
+        // The proposal is the first trial (fewest cells, least enhance) below the threshold.
+        for (int i = 0; i < advice->advice().proposed && advice->advice().reachesGoodScore; ++i)
+            QVERIFY(advice->advice().trials[i].score >= kPhotoAppearsScore);
+
+        QVERIFY(ClickButton(advice, "bt_adviceUse"));
+        QCOMPARE(win.c<QSpinBox>("sbhcc")->value(), proposed.columns);
+        QCOMPARE(win.c<QSpinBox>("sbvcc")->value(), proposed.rows);
+        QCOMPARE(win.label("lb_coloradj"), QString::number(proposed.colorAdjust, 'f', 2));
+        // The advice laid cells out for its trials; the next create lays them out again.
+        QVERIFY(win.ws().mproject.SizeChanged);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "windows/main/overview_window.h"
 
+#include "windows/main/viewing_distance_panel.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/picture_io.h"
 #include "render/overview.h"
@@ -50,6 +51,8 @@ Tfoverview::Tfoverview(WindowContext& app) : QWidget(nullptr, Qt::Window | Qt::W
     layout->setSpacing(0);
     layout->addWidget(panel);
     layout->addWidget(m_picture, 1);
+    m_viewing = new ViewingDistancePanel;
+    layout->addWidget(m_viewing);
     layout->addWidget(status);
     resize(640, 480);
 
@@ -108,6 +111,7 @@ void Tfoverview::OverviewRepaint()
     m_progressLabel->setText(QStringLiteral("Draw Done"));
     m_progressBar->setValue(0);
     m_picture->setPicture(ws.overviewImage.copy());
+    m_viewing->showProject(ws, ws.overviewImage);
     if (!st) m_app.message(MessageKind::Error, st.error(), MessageButtons::OK);
 }
 
@@ -118,6 +122,7 @@ void Tfoverview::OverviewFromMainView()
     ws.overviewImage = OverviewFromView(view, view.isNull() ? QSizeF() : view.deviceIndependentSize());
     m_progressLabel->setText(QStringLiteral("Draw Done"));
     m_picture->setPicture(ws.overviewImage.copy());
+    m_viewing->showProject(ws, ws.overviewImage);
 }
 
 void Tfoverview::Button2Click()

@@ -16,6 +16,7 @@ class ProgressBarProgress;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class ViewingDistancePanel;
 
 class Tfoverview : public QWidget {
     Q_OBJECT
@@ -53,6 +54,7 @@ private:
     QLabel* m_progressLabel = nullptr;
     QProgressBar* m_progressBar = nullptr;
     PictureView* m_picture = nullptr;
+    ViewingDistancePanel* m_viewing = nullptr;
     std::unique_ptr<ProgressBarProgress> m_progress;
     bool m_visibleBeforeOpening = false;
 };

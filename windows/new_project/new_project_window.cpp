@@ -10,6 +10,7 @@
 #include "tilelib/library_building.h"
 #include "tilelib/tilelib.h"
 #include "windows/new_project/new_project_pages.h"
+#include "windows/new_project/viewing_advice_window.h"
 #include "windows/widgets/named_controls.h"
 #include "windows/widgets/picture_view.h"
 #include "windows/widgets/qt_platform.h"
@@ -136,6 +137,10 @@ void TfnewprojectADV::connectPages()
     connect(cells->cellPreview, &ImageControl::pressed, this, &TfnewprojectADV::onCellPreviewClicked);
 
     connect(m_options->create, &QPushButton::clicked, this, &TfnewprojectADV::CreateMosaicClick);
+    connect(m_options->viewingAdvice, &QPushButton::clicked, this, [this] {
+        ShowViewingAdvice(this, ws(), *m_size->hcc, *m_size->vcc, *m_options->colorAdjust(),
+                          [this] { return settings(); });
+    });
     connect(m_options->colorPicker, &ColorPickerButton::colorChanged, this,
             [this](QRgb c) { ws().moptions.BgColor = c; });
 
