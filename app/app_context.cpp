@@ -102,7 +102,7 @@ void AppContext::createWindows()
     commands.renderMosaic = [this](Progress* progress) {
         LongCommand busy(*this);
         if (busy.refused())
-            return Failure(QString());
+            return Status::alreadyShown();
         Status st = RenderMosaicAgain(ws(), Form1->Image1(), progress);
         Form1->ShowMosaicImage();
         return st;

@@ -132,7 +132,7 @@ void Tftilecount::RenderMosaicClick()
     TForm1* form = m_app.Form1;
     const Status st = m_app.commands.renderMosaic(form ? form->mainProgress() : nullptr);
     if (form) form->ShowMosaicImage();
-    if (!st && !st.error().isEmpty()) m_app.message(MessageKind::Error, st.error(), MessageButtons::OK);
+    if (st.needsShowing()) m_app.message(MessageKind::Error, st.error(), MessageButtons::OK);
     FillList();
 }
 
