@@ -4,6 +4,7 @@
 #include "app/command_icons.h"
 #include "app/main_window.h"
 #include "app/window_support.h"
+#include "platform/version.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@ Tfabout::Tfabout(AppContext& app) : QWidget(nullptr, Qt::Dialog | Qt::WindowStay
     name->setFont(big);
     name->setAlignment(Qt::AlignCenter);
 
-    auto* version = new QLabel(QStringLiteral("19.61"));
+    auto* version = new QLabel(QStringLiteral(QUILLARY_VERSION));
     version->setObjectName(QStringLiteral("lb_version"));
     version->setAlignment(Qt::AlignCenter);
     auto* date = new QLabel(QStringLiteral("Release Date: FEB 2020 "));

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "engine/data_folders.h"
 #include "imaging/fonts.h"
+#include "platform/version.h"
 
 #include <QApplication>
 
@@ -11,7 +12,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillary"));
-    QApplication::setApplicationVersion(QStringLiteral("19.61"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLARY_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillary"));
     RegisterBundledFonts();
 

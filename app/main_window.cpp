@@ -10,6 +10,7 @@
 #include "imaging/picture_io.h"
 #include "library_windows/browse_library_window.h"
 #include "platform/number_format.h"
+#include "platform/version.h"
 #include "render/mosaic_views.h"
 #include "render/project_folder.h"
 #include "render/working_views.h"
@@ -47,7 +48,7 @@ const char* const kNotRendered = "Mosaic project not rendered yet!";
 TForm1::TForm1(AppContext& app) : m_app(app)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Quillary 19.61"));
+    setWindowTitle(QStringLiteral("Quillary " QUILLARY_VERSION));
     setWindowIcon(ApplicationIcon());
 
     buildMenus();

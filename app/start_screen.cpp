@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/picture_view.h"
 #include "app/window_support.h"
+#include "platform/version.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -103,7 +104,7 @@ Tfstartscreen::Tfstartscreen(AppContext& app) : QWidget(nullptr, Qt::Tool | Qt::
     QFont f = product->font();
     f.setPointSize(20);
     product->setFont(f);
-    label("lb_version", QStringLiteral("19.61 "), 80, 20);
+    label("lb_version", QStringLiteral(QUILLARY_VERSION " "), 80, 20);
     label("lb_date", QStringLiteral("FEB 2020 "), 102, 20);
     label("lb_tagline", QStringLiteral("Mosaic Design Toolkit."), 124, 20);
 
