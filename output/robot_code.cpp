@@ -49,11 +49,11 @@ void pageSpan(int page, int perPage, int count, int& first, int& last)
 
 } // namespace
 
-RobotPageBlock RobotPage(const TMosaicProject& project, int px, int py, int ch, int cv)
+RobotPageBlock RobotPage(const TMosaicProject& project, const RobotCodePage& page)
 {
     RobotPageBlock b;
-    pageSpan(px, ch, std::clamp(project.cfg.Hcc, 0, kGridCountMax), b.x1, b.x2);
-    pageSpan(py, cv, std::clamp(project.cfg.Vcc, 0, kGridCountMax), b.y1, b.y2);
+    pageSpan(page.x, page.cellsH, std::clamp(project.cfg.Hcc, 0, kGridCountMax), b.x1, b.x2);
+    pageSpan(page.y, page.cellsV, std::clamp(project.cfg.Vcc, 0, kGridCountMax), b.y1, b.y2);
     return b;
 }
 
@@ -79,12 +79,12 @@ RobotFeederBase RobotFeederBasePosition(int feeder)
     return RobotFeederBase{(feeder - 4) * kExtraTrayPitch, kExtraTrayRowY};
 }
 
-QStringList GenerateRobotCode(const TMosaicProject& project, const TTilelib& library, int px, int py, int ch, int cv,
+QStringList GenerateRobotCode(const TMosaicProject& project, const TTilelib& library, const RobotCodePage& page,
                               Progress* progress, const Platform& platform, const QLocale& locale)
 {
-    const RobotPageBlock b = RobotPage(project, px, py, ch, cv);
+    const RobotPageBlock b = RobotPage(project, page);
     QStringList lines;
-    lines << QStringLiteral("(** Page X%1Y%2  **)").arg(px).arg(py);
+    lines << QStringLiteral("(** Page X%1Y%2  **)").arg(page.x).arg(page.y);
 
     // The reference point is the page's top-left cell; a page beyond the mosaic has no
     // cell to place, so its reference is never read.

@@ -133,7 +133,8 @@ WorkplanGroupInfo WorkplanGroupLabels(const TMosaicProject& project, int cellsH,
 
 RobotPageBlock WorkplanGroupBlock(const TMosaicProject& project, int j, int k, int cellsH, int cellsV)
 {
-    return RobotPage(project, j, k, std::max(1, cellsH), std::max(1, cellsV));
+    return RobotPage(project,
+                     RobotCodePage{.x = j, .y = k, .cellsH = std::max(1, cellsH), .cellsV = std::max(1, cellsV)});
 }
 
 QString WorkplanGroupFileName(const QString& baseName, int j, int k, int first, int last)

@@ -50,8 +50,9 @@ TEST(RobotCode, TwoTileExampleComesOutLineForLine)
     ws->mproject.Cells[0][0].TileID = 1;
     ws->mproject.Cells[0][1].TileID = 0;
 
-    const QStringList lines = GenerateRobotCode(ws->mproject, ws->mtilelib, 0, 0, 10, 10, nullptr, ws->platform,
-                                                QLocale::c());
+    const QStringList lines =
+        GenerateRobotCode(ws->mproject, ws->mtilelib, RobotCodePage{.x = 0, .y = 0, .cellsH = 10, .cellsV = 10},
+                          nullptr, ws->platform, QLocale::c());
     ASSERT_EQ(lines.size(), 41);
     QTemporaryDir dir;
     const QString path = dir.filePath(RobotCodeFileName(0, 0) + ".txt");
@@ -70,8 +71,9 @@ TEST(RobotCode, ChangesPanelAfterEightyPlacementsAndRestartsAtTheFeederBase)
             ws->mproject.Cells[y][x].TileID = 0;
 
     RecordingProgress progress;
-    const QStringList lines = GenerateRobotCode(ws->mproject, ws->mtilelib, 0, 0, 10, 10, &progress, ws->platform,
-                                                QLocale::c());
+    const QStringList lines =
+        GenerateRobotCode(ws->mproject, ws->mtilelib, RobotCodePage{.x = 0, .y = 0, .cellsH = 10, .cellsV = 10},
+                          &progress, ws->platform, QLocale::c());
     EXPECT_EQ(lines.count("(***change new panel! ----------------------------------***)"), 1);
     QStringList picks;
     for (int i = 0; i < lines.size(); ++i)
@@ -96,8 +98,9 @@ TEST(RobotCode, VisitsColumnByColumnAndPlacesTheTopLeftCellAtMinus400)
     ws->mproject.Cells[2][2].TileID = 0;
     ws->mproject.Cells[3][2].TileID = 0;
     ws->mproject.Cells[2][3].TileID = 0;
-    const QStringList lines = GenerateRobotCode(ws->mproject, ws->mtilelib, 1, 1, 2, 2, nullptr, ws->platform,
-                                                QLocale::c());
+    const QStringList lines =
+        GenerateRobotCode(ws->mproject, ws->mtilelib, RobotCodePage{.x = 1, .y = 1, .cellsH = 2, .cellsV = 2}, nullptr,
+                          ws->platform, QLocale::c());
     QStringList places;
     for (int i = 0; i + 3 < lines.size(); ++i)
         if (lines[i].startsWith("g0") && lines[i + 3] == "M102")
@@ -111,8 +114,9 @@ TEST(RobotCode, APageBeyondTheMosaicListsEveryFeederWithCountZero)
     layGrid(ws->mproject, 4, 4);
     ws->mtilelib.Count = 3;
     ws->mproject.Cells[0][0].TileID = 1;
-    const QStringList lines = GenerateRobotCode(ws->mproject, ws->mtilelib, 5, 0, 2, 2, nullptr, ws->platform,
-                                                QLocale::c());
+    const QStringList lines =
+        GenerateRobotCode(ws->mproject, ws->mtilelib, RobotCodePage{.x = 5, .y = 0, .cellsH = 2, .cellsV = 2}, nullptr,
+                          ws->platform, QLocale::c());
     EXPECT_EQ(lines.first(), QString("(** Page X5Y0  **)"));
     EXPECT_EQ(lines.count("(***Tile count: 0  ***)"), 3);
     EXPECT_EQ(lines.size(), 1 + 3 * 4 + 2);
@@ -125,8 +129,9 @@ TEST(RobotCode, UsesTheLocaleDecimalSeparatorAndGivesEveryFeederABase)
     layGrid(ws->mproject, 2, 1);
     ws->mtilelib.Count = 2;
     ws->mproject.Cells[0][1].TileID = 0;
-    const QStringList lines = GenerateRobotCode(ws->mproject, ws->mtilelib, 0, 0, 10, 10, nullptr, ws->platform,
-                                                QLocale(QLocale::German, QLocale::Germany));
+    const QStringList lines =
+        GenerateRobotCode(ws->mproject, ws->mtilelib, RobotCodePage{.x = 0, .y = 0, .cellsH = 10, .cellsV = 10},
+                          nullptr, ws->platform, QLocale(QLocale::German, QLocale::Germany));
     EXPECT_TRUE(lines.contains("g0 X-380,00 Y0,00"));
     EXPECT_EQ(lines.last(), QString("g0 X0,00 Y0,00"));
 
