@@ -1,7 +1,9 @@
 #pragma once
 // The counts the engine loops over, held inside the arrays they index. The model checks
 // nothing (a project file or a caller may carry any value), so every loop over cells or
-// tiles goes through these instead of reading Vcc, Hcc, AddonTilesCount or Count raw.
+// tiles goes through these instead of reading Vcc, Hcc, AddonTilesCount or Count raw:
+// at most 100 x 100 grid cells laid out (the 101st row and column are spare), 5001
+// add-on cells, 2048 library pictures (tileCount, in tilelib/tilelib_records.h).
 
 #include "engine/project_records.h"
 #include "tilelib/tilelib_records.h"
@@ -20,11 +22,6 @@ inline int addonCellCount(const TprojectCFG& cfg)
 {
     return std::clamp(cfg.AddonTilesCount, 0, kAddonCapacity);
 }
-inline int tileCount(const TTilelibData& lib)
-{
-    return std::clamp(lib.Count, 0, kTileCountMax);
-}
-
 // A TileID that names an item of the library; anything else counts as no tile.
 inline bool isLibraryTile(const TTilelibData& lib, int tileID)
 {

@@ -1,5 +1,6 @@
 #include "output/cell_edit.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/workspace.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/canvas.h"
@@ -20,11 +21,6 @@ constexpr int kVisibleWidth = kPickerVisibleCards * kPickerCardWidth;
 // The visible window is stretched by four rows over the candidate image.
 constexpr int kVisibleHeight = kPickerCardHeight + 4;
 
-int tileCount(const TTilelib& library)
-{
-    return std::clamp(library.Count, 0, kTileCountMax);
-}
-
 QString cellName(int x, int y)
 {
     return y == -1 ? QStringLiteral("add-on cell %1").arg(x) : QStringLiteral("cell (%1, %2)").arg(x).arg(y);
@@ -36,14 +32,14 @@ Status refuseCell(const TMosaicProject& project, int x, int y)
     if (y == -1)
         return Failure(QStringLiteral("%1: the project has %2 add-on cells (0..%3 allowed)")
                            .arg(cellName(x, y))
-                           .arg(std::clamp(c.AddonTilesCount, 0, kAddonCapacity))
-                           .arg(std::clamp(c.AddonTilesCount, 0, kAddonCapacity) - 1));
+                           .arg(addonCellCount(c))
+                           .arg(addonCellCount(c) - 1));
     return Failure(QStringLiteral("%1: outside the %2 x %3 grid (columns 0..%4, rows 0..%5 allowed)")
                        .arg(cellName(x, y))
-                       .arg(std::clamp(c.Hcc, 0, kGridCountMax))
-                       .arg(std::clamp(c.Vcc, 0, kGridCountMax))
-                       .arg(std::clamp(c.Hcc, 0, kGridCountMax) - 1)
-                       .arg(std::clamp(c.Vcc, 0, kGridCountMax) - 1));
+                       .arg(gridColumnCount(c))
+                       .arg(gridRowCount(c))
+                       .arg(gridColumnCount(c) - 1)
+                       .arg(gridRowCount(c) - 1));
 }
 
 Status checkTile(const TTilelib& library, int tile)
@@ -88,11 +84,10 @@ const TCell* EditedCell(const TMosaicProject& project, int x, int y)
 {
     const TprojectCFG& c = project.cfg;
     if (y == -1) {
-        if (x >= 0 && x < std::clamp(c.AddonTilesCount, 0, kAddonCapacity)) return &project.AddonTiles[x];
+        if (x >= 0 && x < addonCellCount(c)) return &project.AddonTiles[x];
         return nullptr;
     }
-    if (x >= 0 && y >= 0 && x < std::clamp(c.Hcc, 0, kGridCountMax) && y < std::clamp(c.Vcc, 0, kGridCountMax))
-        return &project.Cells[y][x];
+    if (x >= 0 && y >= 0 && x < gridColumnCount(c) && y < gridRowCount(c)) return &project.Cells[y][x];
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "output/robot_code.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/project.h"
 #include "platform/file_io.h"
 #include "platform/number_format.h"
@@ -52,8 +53,8 @@ void pageSpan(int page, int perPage, int count, int& first, int& last)
 RobotPageBlock RobotPage(const TMosaicProject& project, const RobotCodePage& page)
 {
     RobotPageBlock b;
-    pageSpan(page.x, page.cellsH, std::clamp(project.cfg.Hcc, 0, kGridCountMax), b.x1, b.x2);
-    pageSpan(page.y, page.cellsV, std::clamp(project.cfg.Vcc, 0, kGridCountMax), b.y1, b.y2);
+    pageSpan(page.x, page.cellsH, gridColumnCount(project.cfg), b.x1, b.x2);
+    pageSpan(page.y, page.cellsV, gridRowCount(project.cfg), b.y1, b.y2);
     return b;
 }
 
@@ -96,7 +97,7 @@ QStringList GenerateRobotCode(const TMosaicProject& project, const TTilelib& lib
     int done = 0;
     const TPointF c0 = pageHasCells ? centreOf(project.Cells[b.y1][b.x1].CellRectReal) : TPointF{0, 0};
 
-    const int count = std::clamp(library.Count, 0, kTileCountMax);
+    const int count = tileCount(library);
     for (int t = 0; t < count; ++t) {
         const int feeder = t + 1;
         const RobotFeederBase base = RobotFeederBasePosition(feeder);

@@ -41,6 +41,6 @@ inline void DrawCentredText(QPainter& painter, const QRectF& rect, const QString
 // no tile, so no view reads outside the library.
 inline const TTileItem* WorkingTile(const TTilelib& library, int tileId)
 {
-    const int count = std::clamp(library.Count, 0, kTileCapacity);
+    const int count = tileCount(library);
     return tileId >= 0 && tileId < count ? &library.items[tileId] : nullptr;
 }

@@ -1,5 +1,6 @@
 #include "render/final_mosaic.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/project.h"
 #include "engine/workspace.h"
 #include "imaging/bitmap_ops.h"
@@ -47,22 +48,6 @@ double degrees(double radians)
     return radians * 180.0 / std::numbers::pi;
 }
 
-int gridRows(const TprojectCFG& cfg)
-{
-    return std::clamp(cfg.Vcc, 0, kGridCountMax);
-}
-int gridCols(const TprojectCFG& cfg)
-{
-    return std::clamp(cfg.Hcc, 0, kGridCountMax);
-}
-int addonCount(const TprojectCFG& cfg)
-{
-    return std::clamp(cfg.AddonTilesCount, 0, kAddonCapacity);
-}
-int tileCount(const TTilelib& lib)
-{
-    return std::clamp(lib.Count, 0, kTileCapacity);
-}
 int groupCount(std::int32_t n)
 {
     return std::clamp(n, 1, kPatternGroupMax);
@@ -127,10 +112,10 @@ CellsByTile cellsByTile(const TMosaicProject& prj, int count)
     out.grid.resize(static_cast<size_t>(count));
     out.addons.resize(static_cast<size_t>(count));
     const auto wanted = [count](const TCell& c) { return c.enable && c.TileID >= 0 && c.TileID < count; };
-    for (int y = 0; y < gridRows(prj.cfg); ++y)
-        for (int x = 0; x < gridCols(prj.cfg); ++x)
+    for (int y = 0; y < gridRowCount(prj.cfg); ++y)
+        for (int x = 0; x < gridColumnCount(prj.cfg); ++x)
             if (const TCell& c = prj.Cells[y][x]; wanted(c)) out.grid[static_cast<size_t>(c.TileID)].push_back(&c);
-    for (int j = 0; j < addonCount(prj.cfg); ++j)
+    for (int j = 0; j < addonCellCount(prj.cfg); ++j)
         if (const TCell& c = prj.AddonTiles[j]; wanted(c)) out.addons[static_cast<size_t>(c.TileID)].push_back(&c);
     return out;
 }

@@ -1,5 +1,6 @@
 #include "render/working_views.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/workspace.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/picture_io.h"
@@ -80,8 +81,8 @@ Status drawCells(Workspace& ws, Canvas& canvas, int drawMode, double scale, QPoi
                  Progress* pbar)
 {
     const TMosaicProject& prj = ws.mproject;
-    const int rows = std::clamp(prj.cfg.Vcc, 0, kGridCapacity);
-    const int cols = std::clamp(prj.cfg.Hcc, 0, kGridCapacity);
+    const int rows = gridRowCount(prj.cfg);
+    const int cols = gridColumnCount(prj.cfg);
     for (int y = 0; y < rows; ++y) {
         {
             Canvas::Scene scene(canvas);
@@ -97,7 +98,7 @@ Status drawCells(Workspace& ws, Canvas& canvas, int drawMode, double scale, QPoi
         PumpEvents(ws.platform);
     }
 
-    const int n = std::clamp(prj.cfg.AddonTilesCount, 0, kAddonCapacity);
+    const int n = addonCellCount(prj.cfg);
     if (n > 0) {
         // Scenes are cut about a hundred times over the add-on cells, so that progress
         // shows without closing a scene per cell.

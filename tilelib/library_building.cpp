@@ -371,7 +371,7 @@ bool TTilelib::ImgFileExists(const QString& fileName) const
     const QByteArray bytes = toCp1252(fileName, &exact);
     // A name the records cannot hold is on no item.
     if (!exact || bytes.size() > kShortStringBytes) return false;
-    const int n = std::clamp(Count, 0, kTileCountMax);
+    const int n = tileCount(*this);
     for (int i = 0; i < n; ++i) {
         const ShortString<255>& s = items[i].FileName;
         if (s.length() == bytes.size() && std::memcmp(s.chars, bytes.constData(), size_t(bytes.size())) == 0)
