@@ -6,6 +6,7 @@
 
 #include "engine/workspace.h"
 #include "platform/file_io.h"
+#include "tests/support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +22,6 @@ namespace {
 bool failEveryWrite(const QString&)
 {
     return false;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -144,7 +139,7 @@ TEST(OutputWriters, AFailedWriteKeepsThePreviousFile)
         QTemporaryDir dir;
         const QString path = dir.filePath(QLatin1String(c.file));
         ASSERT_TRUE(c.write(path, *ws).ok());
-        const QByteArray before = readFile(path);
+        const QByteArray before = ReadFileBytes(path);
         ASSERT_FALSE(before.isEmpty());
 
         p.Cells[0][0].TileID = -1; // the next file would differ
@@ -155,7 +150,7 @@ TEST(OutputWriters, AFailedWriteKeepsThePreviousFile)
 
         ASSERT_FALSE(st.ok());
         EXPECT_TRUE(st.error().contains(QLatin1String(c.file))) << st.error().toStdString();
-        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(ReadFileBytes(path), before);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QLatin1String(c.file)});
     }
 }

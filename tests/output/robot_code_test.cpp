@@ -1,6 +1,7 @@
 #include "output/robot_code.h"
 
 #include "engine/workspace.h"
+#include "tests/support/file_bytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,12 +25,6 @@ void layGrid(TMosaicProject& p, int hcc, int vcc)
             c.TileID = -1;
             c.CellRectReal = TRectF{20.0f * x, 20.0f * y, 20.0f * x + 20, 20.0f * y + 20};
         }
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class RecordingProgress : public Progress {
@@ -57,7 +52,7 @@ TEST(RobotCode, TwoTileExampleComesOutLineForLine)
     QTemporaryDir dir;
     const QString path = dir.filePath(RobotCodeFileName(0, 0) + ".txt");
     ASSERT_TRUE(SaveRobotCode(lines, path).ok());
-    EXPECT_EQ(readFile(path), readFile(QStringLiteral(QUILLARY_GOLDEN_DIR "/robot_two_tiles.txt")));
+    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(QStringLiteral(QUILLARY_GOLDEN_DIR "/robot_two_tiles.txt")));
     EXPECT_EQ(RobotCodeFileName(3, 4), QString("Robot_X3Y4"));
 }
 
