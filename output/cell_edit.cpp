@@ -144,7 +144,7 @@ int CandidateIndexAt(const TGoodTileList& list, int scroll, double x)
     return static_cast<int>(a);
 }
 
-Status BuildCandidateStrip(const Workspace& ws, const TGoodTileList& list, QImage& strip)
+Status BuildCandidateStrip(const RenderInputs& in, const TGoodTileList& list, QImage& strip)
 {
     if (strip.size() != QSize(kStripWidth, kPickerCardHeight) || strip.format() != QImage::Format_ARGB32_Premultiplied)
         strip = QImage(kStripWidth, kPickerCardHeight, QImage::Format_ARGB32_Premultiplied);
@@ -152,9 +152,9 @@ Status BuildCandidateStrip(const Workspace& ws, const TGoodTileList& list, QImag
     const int n = std::min(std::clamp(list.Count, 0, TGoodTileList::kCapacity), kPickerStripCards);
     QPainter painter(&strip);
     for (int i = 0; i < n; ++i) {
-        const TTileItem* tile = WorkingTile(ws.mtilelib, list.Tiles[i].tileid);
+        const TTileItem* tile = WorkingTile(in.mtilelib, list.Tiles[i].tileid);
         if (!tile) continue;
-        Result<QImage> picture = LoadPicture(ws.mtilelib.GetFullName(list.Tiles[i].tileid));
+        Result<QImage> picture = LoadPicture(in.mtilelib.GetFullName(list.Tiles[i].tileid));
         if (!picture) return Failure(picture.error());
         const QImage card = MakeColorInfoCard(tile->ColorInfo, *picture);
         painter.drawImage(QRect(i * kPickerCardWidth, 0, kPickerCardWidth, kPickerCardHeight), card,
@@ -171,11 +171,11 @@ void ShowCandidateStrip(QImage& target, const QImage& strip, int scroll)
                QRectF(scroll, 0, kVisibleWidth, kPickerCardHeight));
 }
 
-Result<QImage> CellInfoCard(const Workspace& ws, int x, int y)
+Result<QImage> CellInfoCard(const RenderInputs& in, int x, int y)
 {
-    const TCell* cell = EditedCell(ws.mproject, x, y);
-    if (!cell || !WorkingTile(ws.mtilelib, cell->TileID)) return QImage();
-    Result<QImage> picture = LoadPicture(ws.mtilelib.GetFullName(cell->TileID));
+    const TCell* cell = EditedCell(in.mproject, x, y);
+    if (!cell || !WorkingTile(in.mtilelib, cell->TileID)) return QImage();
+    Result<QImage> picture = LoadPicture(in.mtilelib.GetFullName(cell->TileID));
     if (!picture) return Result<QImage>::failure(picture.error());
     return MakeColorInfoCard(cell->ICinfo, *picture);
 }

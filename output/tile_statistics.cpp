@@ -79,11 +79,11 @@ QString TileCountPageText(const TileUse& use, const QString& fileName)
     return QStringLiteral("ID:%1 Count%2 File:").arg(use.tile).arg(use.count) + fileName;
 }
 
-Result<QStringList> SaveTileCountPages(const Workspace& ws, const QString& folder, const QString& name,
+Result<QStringList> SaveTileCountPages(const RenderInputs& in, const QString& folder, const QString& name,
                                        Progress* progress, const Platform& platform)
 {
-    const TTilelib& library = ws.mtilelib;
-    const std::vector<TileUse> uses = CountTileUse(ws.mproject, library, /*includeAddon=*/false);
+    const TTilelib& library = in.mtilelib;
+    const std::vector<TileUse> uses = CountTileUse(in.mproject, library, /*includeAddon=*/false);
     const int count = static_cast<int>(uses.size());
     QStringList written;
     if (count == 0) return written;
