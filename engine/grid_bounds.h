@@ -22,6 +22,23 @@ inline int addonCellCount(const TprojectCFG& cfg)
 {
     return std::clamp(cfg.AddonTilesCount, 0, kAddonCapacity);
 }
+// The same counts held to the capacities of the arrays instead (101 x 101 grid cells,
+// 2049 item records), for the loops that visit every stored record a count may name
+// whatever it says: clearing the cells' tiles, the working views, the colour
+// histograms, the final render's tiles.
+inline int gridRowsStored(const TprojectCFG& cfg)
+{
+    return std::clamp(cfg.Vcc, 0, kGridCapacity);
+}
+inline int gridColumnsStored(const TprojectCFG& cfg)
+{
+    return std::clamp(cfg.Hcc, 0, kGridCapacity);
+}
+inline int tileRecordCount(const TTilelibData& lib)
+{
+    return std::clamp(lib.Count, 0, kTileCapacity);
+}
+
 // A TileID that names an item of the library; anything else counts as no tile.
 inline bool isLibraryTile(const TTilelibData& lib, int tileID)
 {

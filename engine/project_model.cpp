@@ -29,7 +29,7 @@ void TMosaicProject::clear()
 
 void TMosaicProject::cell_ClearTileID()
 {
-    const int rows = gridRowCount(cfg), cols = gridColumnCount(cfg);
+    const int rows = gridRowsStored(cfg), cols = gridColumnsStored(cfg);
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < cols; ++x)
             Cells[y][x].TileID = -1;

@@ -58,8 +58,8 @@ void CountColor(TColorHistogram& hist, TAlphaColor rgb)
 void ProjectColorHistogram(TColorHistogram& hist, const TMosaicProject& project)
 {
     ClearColorHistogram(hist);
-    const int rows = gridRowCount(project.cfg);
-    const int cols = gridColumnCount(project.cfg);
+    const int rows = gridRowsStored(project.cfg);
+    const int cols = gridColumnsStored(project.cfg);
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < cols; ++x)
             CountColor(hist, project.Cells[y][x].ICinfo.ci1.rgb);
@@ -71,7 +71,7 @@ void ProjectColorHistogram(TColorHistogram& hist, const TMosaicProject& project)
 void TileLibColorHistogram(TColorHistogram& hist, const TTilelib& library)
 {
     ClearColorHistogram(hist);
-    const int n = tileCount(library);
+    const int n = tileRecordCount(library);
     for (int i = 0; i < n; ++i)
         CountColor(hist, library.items[i].ColorInfo.ci1.rgb);
 }

@@ -239,7 +239,7 @@ Status DrawFinalMosaicPlain(const RenderInputs& in, Canvas& canvas, double scale
 {
     const TMosaicProject& prj = in.mproject;
     const TprojectCFG& cfg = prj.cfg;
-    const int count = tileCount(in.mtilelib);
+    const int count = tileRecordCount(in.mtilelib);
     const QSize tileSize = FinalTileSize(in);
     const CellsByTile cells = cellsByTile(prj, count);
     QImage freeMask;
@@ -287,7 +287,7 @@ Status DrawFinalMosaicPlain(const RenderInputs& in, Canvas& canvas, double scale
 Status Draw_FinalMosaic_OneCell(const RenderInputs& in, Canvas& canvas, const TCell& cell, double scale,
                                 QPointF offsetPX)
 {
-    if (cell.TileID < 0 || cell.TileID >= tileCount(in.mtilelib)) return {};
+    if (cell.TileID < 0 || cell.TileID >= tileRecordCount(in.mtilelib)) return {};
     const TprojectCFG& cfg = in.mproject.cfg;
     // Here the multiplication comes before the truncation, unlike the whole render.
     const QSize size = withinTileBitmapLimit(

@@ -56,7 +56,7 @@ std::vector<std::vector<Job>> jobsByTile(const RenderInputs& in, const QImage& f
 {
     const TMosaicProject& prj = in.mproject;
     const TprojectCFG& cfg = prj.cfg;
-    const int count = tileCount(in.mtilelib);
+    const int count = tileRecordCount(in.mtilelib);
     std::vector<std::vector<const TCell*>> grid(static_cast<std::size_t>(count)), addons(static_cast<std::size_t>(count));
     const auto wanted = [count](const TCell& c) { return c.enable && c.TileID >= 0 && c.TileID < count; };
     const int rows = gridRowCount(cfg), cols = gridColumnCount(cfg);
@@ -155,7 +155,7 @@ Status DrawFinalMosaicParallel(const RenderInputs& in, Canvas& canvas, double sc
                                FinalMosaicCounters* counters, int threads)
 {
     const TprojectCFG& cfg = in.mproject.cfg;
-    const int count = tileCount(in.mtilelib);
+    const int count = tileRecordCount(in.mtilelib);
     QImage freeMask;
     if (cfg.ProjectPatternType == kPatternCircles) MakeShapeMask(cfg.BaseTileShape, freeMask);
     const std::vector<std::vector<Job>> jobs = jobsByTile(in, freeMask);

@@ -82,8 +82,8 @@ double Draw_GuideCellsByRange(const RenderInputs& in, int x1, int y1, int x2, in
     // A page beyond the last one asks for a block past the grid's end: nothing to draw.
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
-    x2 = std::min(x2, gridColumnCount(cfg) - 1);
-    y2 = std::min(y2, gridRowCount(cfg) - 1);
+    x2 = std::min(x2, gridColumnsStored(cfg) - 1);
+    y2 = std::min(y2, gridRowsStored(cfg) - 1);
     if (x1 > x2 || y1 > y2 || boxW <= 0 || boxH <= 0)
         return 0;
 

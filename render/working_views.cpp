@@ -80,8 +80,8 @@ Status drawCells(const RenderInputs& in, Canvas& canvas, int drawMode, double sc
                  const TRectF* range, Progress* pbar)
 {
     const TMosaicProject& prj = in.mproject;
-    const int rows = gridRowCount(prj.cfg);
-    const int cols = gridColumnCount(prj.cfg);
+    const int rows = gridRowsStored(prj.cfg);
+    const int cols = gridColumnsStored(prj.cfg);
     for (int y = 0; y < rows; ++y) {
         {
             Canvas::Scene scene(canvas);

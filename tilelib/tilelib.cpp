@@ -33,7 +33,7 @@ void TTilelib::emptytilelib()
 
 void TTilelib::ZeroUsecount()
 {
-    const int n = tileCount(*this);
+    const int n = std::clamp(Count, 0, kTileCapacity);
     for (int i = 0; i < n; ++i)
         items[i].Usecount = 0;
 }
