@@ -26,7 +26,9 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -160,6 +162,13 @@ void restart(Setup& s)
     s.ws->random().seed(1);
 }
 
+// The result checksum of each run, by round tiles and path, for the check in main.
+std::map<bool, std::map<bool, std::uint64_t>>& resultHashes()
+{
+    static std::map<bool, std::map<bool, std::uint64_t>> hashes;
+    return hashes;
+}
+
 // Arguments: round tiles (0/1), path (0 plain, 1 fast).
 void BM_Search(benchmark::State& state)
 {
@@ -179,6 +188,7 @@ void BM_Search(benchmark::State& state)
         sum = sum * 1000003u + std::uint64_t(c.TileID + 1) * 13u + std::uint64_t(std::lround(c.Rotate * 100));
     }
     state.counters["result_hash"] = double(sum % 1000000007u);
+    resultHashes()[roundTiles][state.range(1) != 0] = sum;
     state.counters["peak_RSS_MB"] = peakRssMB();
     state.SetLabel(std::string(roundTiles ? "round" : "rect") + (state.range(1) ? " fast" : " plain"));
 }
@@ -218,4 +228,29 @@ BENCHMARK(BM_GoodTileList)->ArgNames({"round"})->Arg(0)->Arg(1)->Unit(benchmark:
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The benchmarks, then the proof that they timed equal work: a fast path that gives
+// other cells than the plain one fails the run.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    int status = 0;
+    for (const auto& [roundTiles, byPath] : resultHashes()) {
+        const char* shape = roundTiles ? "round" : "rect";
+        if (byPath.size() < 2) {
+            std::fprintf(stderr, "search_bench: %s tiles ran along one path only, results not compared\n", shape);
+            continue;
+        }
+        if (byPath.at(false) != byPath.at(true)) {
+            std::fprintf(stderr,
+                         "search_bench: %s tiles: the fast search's result hash %llu differs from the plain "
+                         "search's %llu\n",
+                         shape, static_cast<unsigned long long>(byPath.at(true)),
+                         static_cast<unsigned long long>(byPath.at(false)));
+            status = 1;
+        }
+    }
+    return status;
+}

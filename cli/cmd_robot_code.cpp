@@ -31,8 +31,9 @@ int cmdRobotCode(const QStringList& args)
     QStringList lines;
     {
         TerminalProgress progress(QStringLiteral("Generating"));
-        lines =
-            GenerateRobotCode(ws->mproject, ws->mtilelib, page.a, page.b, cells.a, cells.b, &progress, ws->platform);
+        lines = GenerateRobotCode(ws->mproject, ws->mtilelib,
+                                  RobotCodePage{.x = page.a, .y = page.b, .cellsH = cells.a, .cellsV = cells.b},
+                                  &progress, ws->platform);
     }
     if (Status st = SaveRobotCode(lines, out); !st) return failWith(st.error());
     printLine(QStringLiteral("Lines: %1").arg(lines.size()));

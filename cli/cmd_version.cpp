@@ -1,8 +1,9 @@
 #include "cli/cli_common.h"
+#include "platform/version.h"
 
 int cmdVersion(const QStringList& args)
 {
     CliArgs a(args, {}, {});
-    printLine(QStringLiteral("Quillary 19.61"));
+    printLine(QStringLiteral("Quillary " QUILLARY_VERSION));
     return kExitOk;
 }

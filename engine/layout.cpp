@@ -2,6 +2,7 @@
 
 #include "engine/project.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/patterns.h"
 #include "engine/workspace.h"
 #include "imaging/shapes.h"
@@ -11,12 +12,6 @@
 #include <numbers>
 
 namespace {
-
-// Vcc and Hcc beyond 100 would index past the grid; the layout and the hit-tests stay
-// within it whatever the configuration says.
-int gridRows(const TprojectCFG& cfg) { return std::clamp(cfg.Vcc, 0, kGridCountMax); }
-int gridCols(const TprojectCFG& cfg) { return std::clamp(cfg.Hcc, 0, kGridCountMax); }
-int addonCount(const TprojectCFG& cfg) { return std::clamp(cfg.AddonTilesCount, 0, kAddonCapacity); }
 
 TPointF rectCentre(const TRectF& r) { return TPointF{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 
@@ -64,8 +59,8 @@ void TMosaicProject::Cell_Reset()
     if (cfg.ProjectPatternType == kPatternGrid) {
         const float w = static_cast<float>(cfg.CellWdf), h = static_cast<float>(cfg.CellHtf);
         const float gw = static_cast<float>(cfg.CellgapwdF), gh = static_cast<float>(cfg.CellgaphtF);
-        for (int y = 0; y < gridRows(cfg); ++y)
-            for (int x = 0; x < gridCols(cfg); ++x) {
+        for (int y = 0; y < gridRowCount(cfg); ++y)
+            for (int x = 0; x < gridColumnCount(cfg); ++x) {
                 TCell& c = Cells[y][x];
                 c.CellShape = PatternCellShape(patterncfg, x, y);
                 c.Rotate = PatternCellRotate(patterncfg, x, y);
@@ -118,8 +113,8 @@ TPoint TMosaicProject::Cell_GetIdByMouse(float mx, float my, float scale) const
         return result;
     const float px = mx / scale, py = my / scale;
     double best = kNoHit;
-    for (int y = 0; y < gridRows(cfg); ++y)
-        for (int x = 0; x < gridCols(cfg); ++x) {
+    for (int y = 0; y < gridRowCount(cfg); ++y)
+        for (int x = 0; x < gridColumnCount(cfg); ++x) {
             const TCell& c = Cells[y][x];
             if (!c.enable || !containsPoint(c.CellRectReal, px, py))
                 continue;
@@ -130,7 +125,7 @@ TPoint TMosaicProject::Cell_GetIdByMouse(float mx, float my, float scale) const
             }
         }
     // Ring cells are found by the nearest centre alone, enabled or not.
-    for (int i = 0; i < addonCount(cfg); ++i) {
+    for (int i = 0; i < addonCellCount(cfg); ++i) {
         const double d = distance(px, py, AddonTiles[i].CellCenterReal);
         if (d < best) {
             best = d;
@@ -147,7 +142,7 @@ int TMosaicProject::Cell_GetAddonIdByMouse(float mx, float my, float scale) cons
     const float px = mx / scale, py = my / scale;
     double best = kNoHit;
     int result = -1;
-    for (int i = 0; i < addonCount(cfg); ++i) {
+    for (int i = 0; i < addonCellCount(cfg); ++i) {
         const TRectF& r = AddonTiles[i].CellRectReal;
         if (!containsPoint(r, px, py))
             continue;

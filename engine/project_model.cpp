@@ -1,5 +1,6 @@
 #include "engine/project.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/patterns.h"
 #include "engine/workspace.h"
 
@@ -28,12 +29,11 @@ void TMosaicProject::clear()
 
 void TMosaicProject::cell_ClearTileID()
 {
-    // Counts beyond the capacities would write past the arrays; stay inside them.
-    const int rows = std::clamp(cfg.Vcc, 0, kGridCapacity), cols = std::clamp(cfg.Hcc, 0, kGridCapacity);
+    const int rows = gridRowsStored(cfg), cols = gridColumnsStored(cfg);
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < cols; ++x)
             Cells[y][x].TileID = -1;
-    const int addons = std::clamp(cfg.AddonTilesCount, 0, kAddonCapacity);
+    const int addons = addonCellCount(cfg);
     for (int i = 0; i < addons; ++i)
         AddonTiles[i].TileID = -1;
 }

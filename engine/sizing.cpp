@@ -4,6 +4,7 @@
 
 #include "engine/project.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/patterns.h"
 
 #include <algorithm>
@@ -12,9 +13,6 @@
 #include <numbers>
 
 namespace {
-
-int gridRows(const TprojectCFG& cfg) { return std::clamp(cfg.Vcc, 0, kGridCountMax); }
-int gridCols(const TprojectCFG& cfg) { return std::clamp(cfg.Hcc, 0, kGridCountMax); }
 
 // Truncation toward zero that cannot overflow: non-finite values give 0, others are
 // held within the Integer range first.
@@ -105,8 +103,8 @@ TPointF TMosaicProject::GetProjectSizeByPattern() const
     float width = 0, height = 0;
     const float w = static_cast<float>(cfg.CellWdf), h = static_cast<float>(cfg.CellHtf);
     const float gw = static_cast<float>(cfg.CellgapwdF), gh = static_cast<float>(cfg.CellgaphtF);
-    for (int y = 0; y < gridRows(cfg); ++y)
-        for (int x = 0; x < gridCols(cfg); ++x) {
+    for (int y = 0; y < gridRowCount(cfg); ++y)
+        for (int x = 0; x < gridColumnCount(cfg); ++x) {
             const TRectF r = PatternCellRect(x, y, w, h, gw, gh, patterncfg);
             width = std::max(width, r.Right);
             height = std::max(height, r.Bottom);

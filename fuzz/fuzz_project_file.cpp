@@ -178,8 +178,10 @@ void readOutputs(Workspace& ws)
 
     (void)RobotInfoLabels(p, 4, 3);
     for (const auto& page : {std::pair{0, 0}, std::pair{1, 2}, std::pair{-1, 0}})
-        (void)GenerateRobotCode(p, ws.mtilelib, page.first, page.second, 4, 3, nullptr, ws.platform);
-    (void)RobotPage(p, 3, 3, 4, 3);
+        (void)GenerateRobotCode(p, ws.mtilelib,
+                                RobotCodePage{.x = page.first, .y = page.second, .cellsH = 4, .cellsV = 3}, nullptr,
+                                ws.platform);
+    (void)RobotPage(p, RobotCodePage{.x = 3, .y = 3, .cellsH = 4, .cellsV = 3});
 }
 
 void search(Workspace& ws)

@@ -71,24 +71,24 @@ QByteArray buildArchive(const QList<Entry>& entries)
         if (e.flags & 2) attributes = (040755u << 16) | 0x10u;
         for (QByteArray* header : {&out, &central}) {
             const bool local = header == &out;
-            put32(*header, local ? 0x04034b50 : 0x02014b50);
-            if (!local) put16(*header, (opsys << 8) | 20);
-            put16(*header, 20);
-            put16(*header, 0); // flags
-            put16(*header, 0); // stored
-            put16(*header, 0);
-            put16(*header, 0x21);
-            put32(*header, crc);
-            put32(*header, size);
-            put32(*header, claimed);
-            put16(*header, std::uint32_t(e.name.size()));
-            put16(*header, 0);
+            AppendLE32(*header, local ? 0x04034b50 : 0x02014b50);
+            if (!local) AppendLE16(*header, (opsys << 8) | 20);
+            AppendLE16(*header, 20);
+            AppendLE16(*header, 0); // flags
+            AppendLE16(*header, 0); // stored
+            AppendLE16(*header, 0);
+            AppendLE16(*header, 0x21);
+            AppendLE32(*header, crc);
+            AppendLE32(*header, size);
+            AppendLE32(*header, claimed);
+            AppendLE16(*header, std::uint32_t(e.name.size()));
+            AppendLE16(*header, 0);
             if (!local) {
-                put16(*header, 0);
-                put16(*header, 0);
-                put16(*header, 0);
-                put32(*header, attributes);
-                put32(*header, offset);
+                AppendLE16(*header, 0);
+                AppendLE16(*header, 0);
+                AppendLE16(*header, 0);
+                AppendLE32(*header, attributes);
+                AppendLE32(*header, offset);
             }
             *header += e.name;
         }
@@ -96,14 +96,14 @@ QByteArray buildArchive(const QList<Entry>& entries)
     }
     const auto centralOffset = std::uint32_t(out.size());
     out += central;
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, std::uint32_t(entries.size()));
-    put16(out, std::uint32_t(entries.size()));
-    put32(out, std::uint32_t(central.size()));
-    put32(out, centralOffset);
-    put16(out, 0);
+    AppendLE32(out, 0x06054b50);
+    AppendLE16(out, 0);
+    AppendLE16(out, 0);
+    AppendLE16(out, std::uint32_t(entries.size()));
+    AppendLE16(out, std::uint32_t(entries.size()));
+    AppendLE32(out, std::uint32_t(central.size()));
+    AppendLE32(out, centralOffset);
+    AppendLE16(out, 0);
     return out;
 }
 

@@ -112,6 +112,21 @@ Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& option
     return readPicture(reader, path, options);
 }
 
+std::int64_t PictureDecodeBytes(const QString& path, const PictureLoadOptions& options)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (!stored.isValid()) return 0;
+    QSize decoded = stored;
+    if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        const bool quarterTurn = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        if (const QSize scaled = scaledDecodeSize(stored, quarterTurn, options); scaled.isValid()) decoded = scaled;
+    }
+    return std::int64_t(4) * decoded.width() * decoded.height();
+}
+
 Result<QImage> LoadPictureFromBytes(const QByteArray& bytes, const QString& sourceName,
                                     const PictureLoadOptions& options)
 {

@@ -43,6 +43,12 @@ struct PictureLoadOptions {
 // file, with the path in the message.
 Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& options = {});
 
+// The bytes the pixels of LoadPicture(path, options) take (4 per pixel of the size it
+// decodes at, scaled decoding included), read from the file's header without decoding,
+// so that callers can bound the memory of decodes running at once. 0 when the header
+// does not tell (the file is missing or not a picture).
+std::int64_t PictureDecodeBytes(const QString& path, const PictureLoadOptions& options = {});
+
 // The same from bytes in memory; `sourceName` stands for the path in messages (empty:
 // "picture data").
 Result<QImage> LoadPictureFromBytes(const QByteArray& bytes, const QString& sourceName = QString(),

@@ -1,11 +1,11 @@
 #include "imaging/viewing_distance.h"
 
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <thread>
 #include <cstdint>
 #include <cstring>
 
@@ -338,8 +338,7 @@ OpponentPicture filterWith(const OpponentPicture& picture, double samplesPerDegr
     out.height = picture.height;
     if (picture.isNull())
         return out;
-    const int channels[3] = {0, 1, 2};
-    QtConcurrent::blockingMap(std::begin(channels), std::end(channels), [&](const int& c) {
+    const auto filterChannel = [&](int c) {
         const ChannelKernel& k = kKernels[c];
         const double sum = channelWeightSum(k);
         std::vector<float> acc(picture.planes[c].size(), 0.0f);
@@ -349,7 +348,14 @@ OpponentPicture filterWith(const OpponentPicture& picture, double samplesPerDegr
             add(acc, picture.planes[c], picture.width, picture.height, sigma, float(k.weight[i] / sum));
         }
         out.planes[c] = std::move(acc);
-    });
+    };
+    // The three channels are independent: the two colour channels run beside the
+    // luminance channel, whose wide kernels cost the most.
+    {
+        std::jthread o2(filterChannel, 1);
+        std::jthread o3(filterChannel, 2);
+        filterChannel(0);
+    }
     return out;
 }
 

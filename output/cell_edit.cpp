@@ -1,5 +1,6 @@
 #include "output/cell_edit.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/workspace.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/canvas.h"
@@ -20,11 +21,6 @@ constexpr int kVisibleWidth = kPickerVisibleCards * kPickerCardWidth;
 // The visible window is stretched by four rows over the candidate image.
 constexpr int kVisibleHeight = kPickerCardHeight + 4;
 
-int tileCount(const TTilelib& library)
-{
-    return std::clamp(library.Count, 0, kTileCountMax);
-}
-
 QString cellName(int x, int y)
 {
     return y == -1 ? QStringLiteral("add-on cell %1").arg(x) : QStringLiteral("cell (%1, %2)").arg(x).arg(y);
@@ -36,14 +32,14 @@ Status refuseCell(const TMosaicProject& project, int x, int y)
     if (y == -1)
         return Failure(QStringLiteral("%1: the project has %2 add-on cells (0..%3 allowed)")
                            .arg(cellName(x, y))
-                           .arg(std::clamp(c.AddonTilesCount, 0, kAddonCapacity))
-                           .arg(std::clamp(c.AddonTilesCount, 0, kAddonCapacity) - 1));
+                           .arg(addonCellCount(c))
+                           .arg(addonCellCount(c) - 1));
     return Failure(QStringLiteral("%1: outside the %2 x %3 grid (columns 0..%4, rows 0..%5 allowed)")
                        .arg(cellName(x, y))
-                       .arg(std::clamp(c.Hcc, 0, kGridCountMax))
-                       .arg(std::clamp(c.Vcc, 0, kGridCountMax))
-                       .arg(std::clamp(c.Hcc, 0, kGridCountMax) - 1)
-                       .arg(std::clamp(c.Vcc, 0, kGridCountMax) - 1));
+                       .arg(gridColumnCount(c))
+                       .arg(gridRowCount(c))
+                       .arg(gridColumnCount(c) - 1)
+                       .arg(gridRowCount(c) - 1));
 }
 
 Status checkTile(const TTilelib& library, int tile)
@@ -88,11 +84,10 @@ const TCell* EditedCell(const TMosaicProject& project, int x, int y)
 {
     const TprojectCFG& c = project.cfg;
     if (y == -1) {
-        if (x >= 0 && x < std::clamp(c.AddonTilesCount, 0, kAddonCapacity)) return &project.AddonTiles[x];
+        if (x >= 0 && x < addonCellCount(c)) return &project.AddonTiles[x];
         return nullptr;
     }
-    if (x >= 0 && y >= 0 && x < std::clamp(c.Hcc, 0, kGridCountMax) && y < std::clamp(c.Vcc, 0, kGridCountMax))
-        return &project.Cells[y][x];
+    if (x >= 0 && y >= 0 && x < gridColumnCount(c) && y < gridRowCount(c)) return &project.Cells[y][x];
     return nullptr;
 }
 
@@ -149,7 +144,7 @@ int CandidateIndexAt(const TGoodTileList& list, int scroll, double x)
     return static_cast<int>(a);
 }
 
-Status BuildCandidateStrip(const Workspace& ws, const TGoodTileList& list, QImage& strip)
+Status BuildCandidateStrip(const RenderInputs& in, const TGoodTileList& list, QImage& strip)
 {
     if (strip.size() != QSize(kStripWidth, kPickerCardHeight) || strip.format() != QImage::Format_ARGB32_Premultiplied)
         strip = QImage(kStripWidth, kPickerCardHeight, QImage::Format_ARGB32_Premultiplied);
@@ -157,9 +152,9 @@ Status BuildCandidateStrip(const Workspace& ws, const TGoodTileList& list, QImag
     const int n = std::min(std::clamp(list.Count, 0, TGoodTileList::kCapacity), kPickerStripCards);
     QPainter painter(&strip);
     for (int i = 0; i < n; ++i) {
-        const TTileItem* tile = WorkingTile(ws.mtilelib, list.Tiles[i].tileid);
+        const TTileItem* tile = WorkingTile(in.mtilelib, list.Tiles[i].tileid);
         if (!tile) continue;
-        Result<QImage> picture = LoadPicture(ws.mtilelib.GetFullName(list.Tiles[i].tileid));
+        Result<QImage> picture = LoadPicture(in.mtilelib.GetFullName(list.Tiles[i].tileid));
         if (!picture) return Failure(picture.error());
         const QImage card = MakeColorInfoCard(tile->ColorInfo, *picture);
         painter.drawImage(QRect(i * kPickerCardWidth, 0, kPickerCardWidth, kPickerCardHeight), card,
@@ -176,11 +171,11 @@ void ShowCandidateStrip(QImage& target, const QImage& strip, int scroll)
                QRectF(scroll, 0, kVisibleWidth, kPickerCardHeight));
 }
 
-Result<QImage> CellInfoCard(const Workspace& ws, int x, int y)
+Result<QImage> CellInfoCard(const RenderInputs& in, int x, int y)
 {
-    const TCell* cell = EditedCell(ws.mproject, x, y);
-    if (!cell || !WorkingTile(ws.mtilelib, cell->TileID)) return QImage();
-    Result<QImage> picture = LoadPicture(ws.mtilelib.GetFullName(cell->TileID));
+    const TCell* cell = EditedCell(in.mproject, x, y);
+    if (!cell || !WorkingTile(in.mtilelib, cell->TileID)) return QImage();
+    Result<QImage> picture = LoadPicture(in.mtilelib.GetFullName(cell->TileID));
     if (!picture) return Result<QImage>::failure(picture.error());
     return MakeColorInfoCard(cell->ICinfo, *picture);
 }

@@ -16,6 +16,7 @@
 
 #include "engine/project.h"
 #include "platform/result.h"
+#include "render/render_inputs.h"
 
 #include <QImage>
 #include <QString>
@@ -60,7 +61,7 @@ int CandidateIndexAt(const TGoodTileList& list, int scroll, double x);
 // card of its tile (MakeColorInfoCard of the tile's ColorInfo and ready picture) at
 // (128 i, 0). A ready picture that cannot be loaded stops with its message; `strip`
 // then holds the cards made so far.
-Status BuildCandidateStrip(const Workspace& ws, const TGoodTileList& list, QImage& strip);
+Status BuildCandidateStrip(const RenderInputs& in, const TGoodTileList& list, QImage& strip);
 
 // The visible part of the strip: its rectangle (scroll, 0, scroll + 512, 192) drawn
 // stretched into (0, 0, 512, 196) of `target` (logical units), the four extra rows
@@ -71,4 +72,4 @@ void ShowCandidateStrip(QImage& target, const QImage& strip, int scroll);
 // colours and the tile's ready picture. A null image for a cell without a tile (TileID
 // outside the library) or a cell that is not laid out; the loader's message when the
 // picture cannot be read.
-Result<QImage> CellInfoCard(const Workspace& ws, int x, int y);
+Result<QImage> CellInfoCard(const RenderInputs& in, int x, int y);

@@ -1,5 +1,6 @@
 #include "output/guide_cards.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/workspace.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/picture_io.h"
@@ -28,8 +29,8 @@ constexpr double kCircleOpacity = 0.8;
 std::vector<std::vector<const TCell*>> cellsByTile(const TMosaicProject& project, int count)
 {
     std::vector<std::vector<const TCell*>> cells(static_cast<std::size_t>(count));
-    const int vcc = std::clamp(project.cfg.Vcc, 0, kGridCountMax);
-    const int hcc = std::clamp(project.cfg.Hcc, 0, kGridCountMax);
+    const int vcc = gridRowCount(project.cfg);
+    const int hcc = gridColumnCount(project.cfg);
     for (int y = 0; y < vcc; ++y)
         for (int x = 0; x < hcc; ++x) {
             const int id = project.Cells[y][x].TileID;
@@ -71,7 +72,7 @@ Result<GuideCardSummary> OutputGuideCards(Workspace& ws, const GuideCardOptions&
     using R = Result<GuideCardSummary>;
     GuideCardSummary summary;
     TTilelib& lib = ws.mtilelib;
-    const int count = std::clamp(lib.Count, 0, kTileCountMax);
+    const int count = tileCount(lib);
     if (count == 0) return summary;
     const QString root = ws.mproject.cfg.RootPath.get();
     if (root.isEmpty() || !QFileInfo(root).isDir()) return R::failure(GuideCardUnsavedText());

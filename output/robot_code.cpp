@@ -1,5 +1,6 @@
 #include "output/robot_code.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/project.h"
 #include "platform/file_io.h"
 #include "platform/number_format.h"
@@ -49,11 +50,11 @@ void pageSpan(int page, int perPage, int count, int& first, int& last)
 
 } // namespace
 
-RobotPageBlock RobotPage(const TMosaicProject& project, int px, int py, int ch, int cv)
+RobotPageBlock RobotPage(const TMosaicProject& project, const RobotCodePage& page)
 {
     RobotPageBlock b;
-    pageSpan(px, ch, std::clamp(project.cfg.Hcc, 0, kGridCountMax), b.x1, b.x2);
-    pageSpan(py, cv, std::clamp(project.cfg.Vcc, 0, kGridCountMax), b.y1, b.y2);
+    pageSpan(page.x, page.cellsH, gridColumnCount(project.cfg), b.x1, b.x2);
+    pageSpan(page.y, page.cellsV, gridRowCount(project.cfg), b.y1, b.y2);
     return b;
 }
 
@@ -79,12 +80,12 @@ RobotFeederBase RobotFeederBasePosition(int feeder)
     return RobotFeederBase{(feeder - 4) * kExtraTrayPitch, kExtraTrayRowY};
 }
 
-QStringList GenerateRobotCode(const TMosaicProject& project, const TTilelib& library, int px, int py, int ch, int cv,
+QStringList GenerateRobotCode(const TMosaicProject& project, const TTilelib& library, const RobotCodePage& page,
                               Progress* progress, const Platform& platform, const QLocale& locale)
 {
-    const RobotPageBlock b = RobotPage(project, px, py, ch, cv);
+    const RobotPageBlock b = RobotPage(project, page);
     QStringList lines;
-    lines << QStringLiteral("(** Page X%1Y%2  **)").arg(px).arg(py);
+    lines << QStringLiteral("(** Page X%1Y%2  **)").arg(page.x).arg(page.y);
 
     // The reference point is the page's top-left cell; a page beyond the mosaic has no
     // cell to place, so its reference is never read.
@@ -96,7 +97,7 @@ QStringList GenerateRobotCode(const TMosaicProject& project, const TTilelib& lib
     int done = 0;
     const TPointF c0 = pageHasCells ? centreOf(project.Cells[b.y1][b.x1].CellRectReal) : TPointF{0, 0};
 
-    const int count = std::clamp(library.Count, 0, kTileCountMax);
+    const int count = tileCount(library);
     for (int t = 0; t < count; ++t) {
         const int feeder = t + 1;
         const RobotFeederBase base = RobotFeederBasePosition(feeder);

@@ -20,14 +20,21 @@
 class TMosaicProject;
 class TTilelib;
 
+// One page of the robot's work: page (x, y), 0-based, of pages that hold cellsH x cellsV
+// grid cells.
+struct RobotCodePage {
+    int x = 0, y = 0;
+    int cellsH = 1, cellsV = 1;
+};
+
 struct RobotPageBlock {
     int x1, y1, x2, y2; // inclusive; x1 > x2 or y1 > y2 for a page beyond the mosaic
 };
 
-// The block of page (px, py) with ch x cv cells per page, within the laid-out grid (Vcc
-// and Hcc clamped to the cell arrays). A page beyond the mosaic, before it (a negative
-// page number) or with a page size below 1 is empty.
-RobotPageBlock RobotPage(const TMosaicProject& project, int px, int py, int ch, int cv);
+// The block of `page` within the laid-out grid (Vcc and Hcc clamped to the cell arrays).
+// A page beyond the mosaic, before it (a negative page number) or with a page size below
+// 1 is empty.
+RobotPageBlock RobotPage(const TMosaicProject& project, const RobotCodePage& page);
 
 struct RobotInfo {
     QString horizontalCount; // "Horizontal Tile Count :48"
@@ -42,9 +49,9 @@ struct RobotFeederBase {
 };
 RobotFeederBase RobotFeederBasePosition(int feeder);
 
-// The program of page (px, py). `progress` (may be null) gets the page's cell count as
-// maximum and one step per placed tile; events are pumped after each placement.
-QStringList GenerateRobotCode(const TMosaicProject& project, const TTilelib& library, int px, int py, int ch, int cv,
+// The program of `page`. `progress` (may be null) gets the page's cell count as maximum
+// and one step per placed tile; events are pumped after each placement.
+QStringList GenerateRobotCode(const TMosaicProject& project, const TTilelib& library, const RobotCodePage& page,
                               Progress* progress, const Platform& platform, const QLocale& locale = QLocale());
 
 // The proposed file name: "Robot_X" + px + "Y" + py.

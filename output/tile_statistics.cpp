@@ -1,5 +1,6 @@
 #include "output/tile_statistics.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/project.h"
 #include "engine/workspace.h"
 #include "imaging/bitmap_ops.h"
@@ -28,7 +29,7 @@ constexpr int kTextPixelSize = 13;
 
 std::vector<TileUse> CountTileUse(const TMosaicProject& project, const TTilelib& library, bool includeAddon)
 {
-    const int count = std::clamp(library.Count, 0, kTileCountMax);
+    const int count = tileCount(library);
     std::vector<TileUse> uses(static_cast<std::size_t>(count));
     for (int t = 0; t < count; ++t)
         uses[t] = TileUse{t, 0};
@@ -36,13 +37,13 @@ std::vector<TileUse> CountTileUse(const TMosaicProject& project, const TTilelib&
     auto add = [&](int id) {
         if (id >= 0 && id < count) ++uses[static_cast<std::size_t>(id)].count;
     };
-    const int vcc = std::clamp(project.cfg.Vcc, 0, kGridCountMax);
-    const int hcc = std::clamp(project.cfg.Hcc, 0, kGridCountMax);
+    const int vcc = gridRowCount(project.cfg);
+    const int hcc = gridColumnCount(project.cfg);
     for (int y = 0; y < vcc; ++y)
         for (int x = 0; x < hcc; ++x)
             add(project.Cells[y][x].TileID);
     if (includeAddon) {
-        const int addons = std::clamp(project.cfg.AddonTilesCount, 0, kAddonCapacity);
+        const int addons = addonCellCount(project.cfg);
         for (int i = 0; i < addons; ++i)
             add(project.AddonTiles[i].TileID);
     }
@@ -78,11 +79,11 @@ QString TileCountPageText(const TileUse& use, const QString& fileName)
     return QStringLiteral("ID:%1 Count%2 File:").arg(use.tile).arg(use.count) + fileName;
 }
 
-Result<QStringList> SaveTileCountPages(const Workspace& ws, const QString& folder, const QString& name,
+Result<QStringList> SaveTileCountPages(const RenderInputs& in, const QString& folder, const QString& name,
                                        Progress* progress, const Platform& platform)
 {
-    const TTilelib& library = ws.mtilelib;
-    const std::vector<TileUse> uses = CountTileUse(ws.mproject, library, /*includeAddon=*/false);
+    const TTilelib& library = in.mtilelib;
+    const std::vector<TileUse> uses = CountTileUse(in.mproject, library, /*includeAddon=*/false);
     const int count = static_cast<int>(uses.size());
     QStringList written;
     if (count == 0) return written;

@@ -2,6 +2,7 @@
 // How often each tile of the working library is used, and the outputs of the list.
 
 #include "platform/result.h"
+#include "render/render_inputs.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,6 @@
 class Progress;
 class TMosaicProject;
 class TTilelib;
-class Workspace;
 struct Platform;
 
 struct TileUse {
@@ -49,7 +49,7 @@ Status WriteTileStatisticsXlsx(const QString& path, const TMosaicProject& projec
 // that cannot be loaded stops with the loader's message (naming the file): the pages
 // written before it stay, the page it was on is not written. Progress per tile, events
 // pumped per page, progress 0 at the end. Returns the files written.
-Result<QStringList> SaveTileCountPages(const Workspace& ws, const QString& folder, const QString& name,
+Result<QStringList> SaveTileCountPages(const RenderInputs& in, const QString& folder, const QString& name,
                                        Progress* progress, const Platform& platform);
 
 // The text of one row of the pages: "ID:12 Count34 File:free12.jpg".

@@ -133,7 +133,8 @@ WorkplanGroupInfo WorkplanGroupLabels(const TMosaicProject& project, int cellsH,
 
 RobotPageBlock WorkplanGroupBlock(const TMosaicProject& project, int j, int k, int cellsH, int cellsV)
 {
-    return RobotPage(project, j, k, std::max(1, cellsH), std::max(1, cellsV));
+    return RobotPage(project,
+                     RobotCodePage{.x = j, .y = k, .cellsH = std::max(1, cellsH), .cellsV = std::max(1, cellsV)});
 }
 
 QString WorkplanGroupFileName(const QString& baseName, int j, int k, int first, int last)
@@ -160,7 +161,7 @@ bool DrawWorkplanGroupPage(Workspace& ws, QImage& page, int j, int k, int idMin,
 bool DrawWorkplanGroupPreview(Workspace& ws, QImage& page, int j, int k, const WorkplanGroupSettings& settings,
                               Progress* progress)
 {
-    const int count = std::clamp(ws.mtilelib.Count, 0, kTileCountMax);
+    const int count = tileCount(ws.mtilelib);
     return DrawWorkplanGroupPage(ws, page, j, k, 0, count - 1, settings, progress);
 }
 
@@ -168,7 +169,7 @@ Result<QStringList> OutputAllWorkplanGroups(Workspace& ws, QImage& page, const Q
                                             const WorkplanGroupSettings& settings, Progress* progress)
 {
     QStringList written;
-    const int count = std::clamp(ws.mtilelib.Count, 0, kTileCountMax);
+    const int count = tileCount(ws.mtilelib);
     const int groupSize = std::max(1, settings.groupSize);
     const int groups = (count + groupSize - 1) / groupSize;
     const WorkplanGroupInfo info = WorkplanGroupLabels(ws.mproject, settings.cellsH, settings.cellsV);

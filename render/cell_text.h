@@ -3,6 +3,7 @@
 // in a rectangle at a font size given in the painter's logical units, and the guarded
 // reading of a cell's tile from the working library.
 
+#include "engine/grid_bounds.h"
 #include "imaging/color_records.h"
 #include "tilelib/tilelib.h"
 
@@ -41,6 +42,6 @@ inline void DrawCentredText(QPainter& painter, const QRectF& rect, const QString
 // no tile, so no view reads outside the library.
 inline const TTileItem* WorkingTile(const TTilelib& library, int tileId)
 {
-    const int count = std::clamp(library.Count, 0, kTileCapacity);
+    const int count = tileRecordCount(library);
     return tileId >= 0 && tileId < count ? &library.items[tileId] : nullptr;
 }

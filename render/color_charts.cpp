@@ -1,5 +1,6 @@
 #include "render/color_charts.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/workspace.h"
 #include "imaging/canvas.h"
 #include "imaging/color_convert.h"
@@ -57,12 +58,12 @@ void CountColor(TColorHistogram& hist, TAlphaColor rgb)
 void ProjectColorHistogram(TColorHistogram& hist, const TMosaicProject& project)
 {
     ClearColorHistogram(hist);
-    const int rows = std::clamp(project.cfg.Vcc, 0, kGridCapacity);
-    const int cols = std::clamp(project.cfg.Hcc, 0, kGridCapacity);
+    const int rows = gridRowsStored(project.cfg);
+    const int cols = gridColumnsStored(project.cfg);
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < cols; ++x)
             CountColor(hist, project.Cells[y][x].ICinfo.ci1.rgb);
-    const int n = std::clamp(project.cfg.AddonTilesCount, 0, kAddonCapacity);
+    const int n = addonCellCount(project.cfg);
     for (int j = 0; j < n; ++j)
         CountColor(hist, project.AddonTiles[j].ICinfo.ci1.rgb);
 }
@@ -70,7 +71,7 @@ void ProjectColorHistogram(TColorHistogram& hist, const TMosaicProject& project)
 void TileLibColorHistogram(TColorHistogram& hist, const TTilelib& library)
 {
     ClearColorHistogram(hist);
-    const int n = std::clamp(library.Count, 0, kTileCapacity);
+    const int n = tileRecordCount(library);
     for (int i = 0; i < n; ++i)
         CountColor(hist, library.items[i].ColorInfo.ci1.rgb);
 }

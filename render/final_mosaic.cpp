@@ -1,5 +1,6 @@
 #include "render/final_mosaic.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/project.h"
 #include "engine/workspace.h"
 #include "imaging/bitmap_ops.h"
@@ -47,22 +48,6 @@ double degrees(double radians)
     return radians * 180.0 / std::numbers::pi;
 }
 
-int gridRows(const TprojectCFG& cfg)
-{
-    return std::clamp(cfg.Vcc, 0, kGridCountMax);
-}
-int gridCols(const TprojectCFG& cfg)
-{
-    return std::clamp(cfg.Hcc, 0, kGridCountMax);
-}
-int addonCount(const TprojectCFG& cfg)
-{
-    return std::clamp(cfg.AddonTilesCount, 0, kAddonCapacity);
-}
-int tileCount(const TTilelib& lib)
-{
-    return std::clamp(lib.Count, 0, kTileCapacity);
-}
 int groupCount(std::int32_t n)
 {
     return std::clamp(n, 1, kPatternGroupMax);
@@ -100,14 +85,14 @@ std::int64_t* field(FinalMosaicCounters* c, std::int64_t FinalMosaicCounters::*m
 }
 
 // Prepares, places and draws one cell, with the time split into preparation and drawing.
-void paintCell(Workspace& ws, Canvas& canvas, const QImage& tileBitmap, int tileIndex, const TCell& cell,
+void paintCell(const RenderInputs& in, Canvas& canvas, const QImage& tileBitmap, int tileIndex, const TCell& cell,
                const QImage& mask, CellPlacementKind kind, double scale, QPointF offset, FinalMosaicCounters* counters)
 {
     CellPlacement placement;
     {
         Stopwatch sw(field(counters, &FinalMosaicCounters::prepareNanos));
-        const QImage picture = PrepareCellPicture(ws, tileBitmap, tileIndex, cell, mask);
-        placement = MakeCellPlacement(picture, cell, kind, ws.mproject.cfg.CellWdf, scale, offset);
+        const QImage picture = PrepareCellPicture(in, tileBitmap, tileIndex, cell, mask);
+        placement = MakeCellPlacement(picture, cell, kind, in.mproject.cfg.CellWdf, scale, offset);
     }
     Stopwatch sw(field(counters, &FinalMosaicCounters::drawNanos));
     DrawCellPlacement(canvas, placement);
@@ -127,59 +112,59 @@ CellsByTile cellsByTile(const TMosaicProject& prj, int count)
     out.grid.resize(static_cast<size_t>(count));
     out.addons.resize(static_cast<size_t>(count));
     const auto wanted = [count](const TCell& c) { return c.enable && c.TileID >= 0 && c.TileID < count; };
-    for (int y = 0; y < gridRows(prj.cfg); ++y)
-        for (int x = 0; x < gridCols(prj.cfg); ++x)
+    for (int y = 0; y < gridRowCount(prj.cfg); ++y)
+        for (int x = 0; x < gridColumnCount(prj.cfg); ++x)
             if (const TCell& c = prj.Cells[y][x]; wanted(c)) out.grid[static_cast<size_t>(c.TileID)].push_back(&c);
-    for (int j = 0; j < addonCount(prj.cfg); ++j)
+    for (int j = 0; j < addonCellCount(prj.cfg); ++j)
         if (const TCell& c = prj.AddonTiles[j]; wanted(c)) out.addons[static_cast<size_t>(c.TileID)].push_back(&c);
     return out;
 }
 
 } // namespace
 
-QSize FinalTileSize(const Workspace& ws)
+QSize FinalTileSize(const RenderInputs& in)
 {
-    const TprojectCFG& cfg = ws.mproject.cfg;
+    const TprojectCFG& cfg = in.mproject.cfg;
     return withinTileBitmapLimit(
         QSize(truncSide(cfg.CellWdPx) * kTileOversampling, truncSide(cfg.CellHtPx) * kTileOversampling));
 }
 
-Result<QImage> PrepareTileBitmap(const Workspace& ws, int tileIndex, QSize size)
+Result<QImage> PrepareTileBitmap(const RenderInputs& in, int tileIndex, QSize size)
 {
     PictureLoadOptions options;
     options.minSize = size; // a large photo is decoded at a reduced size that still oversamples T
-    Result<QImage> photo = LoadPicture(ws.mtilelib.GetFullName(tileIndex), options);
+    Result<QImage> photo = LoadPicture(in.mtilelib.GetFullName(tileIndex), options);
     if (!photo) return photo;
     QImage tile = ResizeFill(*photo, size.width(), size.height());
-    if (ws.moptions.Grayscale) GrayscaleBitmap(tile);
+    if (in.moptions.Grayscale) GrayscaleBitmap(tile);
     return tile;
 }
 
-QImage PrepareCellPicture(const Workspace& ws, const QImage& tileBitmap, int tileIndex, const TCell& cell,
+QImage PrepareCellPicture(const RenderInputs& in, const QImage& tileBitmap, int tileIndex, const TCell& cell,
                           const QImage& mask)
 {
-    QImage w = AdjustCellPicture(ws, tileBitmap, tileIndex, cell);
+    QImage w = AdjustCellPicture(in, tileBitmap, tileIndex, cell);
     if (w.isNull()) return w;
     ApplyAlphaMask(w, mask);
     return w;
 }
 
-QImage AdjustCellPicture(const Workspace& ws, const QImage& tileBitmap, int tileIndex, const TCell& cell)
+QImage AdjustCellPicture(const RenderInputs& in, const QImage& tileBitmap, int tileIndex, const TCell& cell)
 {
     QImage w = tileBitmap.copy();
     if (w.isNull()) return w;
-    AdjustCellPictureInPlace(ws, w, tileIndex, cell);
+    AdjustCellPictureInPlace(in, w, tileIndex, cell);
     return w;
 }
 
-void AdjustCellPictureInPlace(const Workspace& ws, QImage& w, int tileIndex, const TCell& cell)
+void AdjustCellPictureInPlace(const RenderInputs& in, QImage& w, int tileIndex, const TCell& cell)
 {
-    const TmosaicOptions& o = ws.moptions;
+    const TmosaicOptions& o = in.moptions;
     if (w.isNull()) return;
     if (o.ColorAdjust > kAdjustThreshold)
-        ShiftTowardColor(w, ws.mtilelib.items[tileIndex].ColorInfo, cell.ICinfo, static_cast<float>(o.ColorAdjust));
-    if (o.AlphaBlend > kAdjustThreshold && !ws.fullSizeImage.isNull())
-        BlendBitmap(w, ws.fullSizeImage, ScaleRect(cell.CellRect, ws.mainImageScale),
+        ShiftTowardColor(w, in.mtilelib.items[tileIndex].ColorInfo, cell.ICinfo, static_cast<float>(o.ColorAdjust));
+    if (o.AlphaBlend > kAdjustThreshold && !in.fullSizeImage.isNull())
+        BlendBitmap(w, in.fullSizeImage, ScaleRect(cell.CellRect, in.mainImageScale),
                     TRectF{0, 0, static_cast<float>(w.width()), static_cast<float>(w.height())},
                     static_cast<float>(o.AlphaBlend));
 }
@@ -233,41 +218,42 @@ void DrawCellPlacement(Canvas& canvas, const CellPlacement& placement)
     DrawScaled(canvas, placement.target, placement.picture);
 }
 
-void PaintMosaicBackground(Workspace& ws, Canvas& canvas)
+void PaintMosaicBackground(const RenderInputs& in, Canvas& canvas)
 {
     Canvas::Scene scene(canvas);
-    if (ws.moptions.BgMainImage)
-        DrawScaled(scene.painter(), QRectF(QPointF(0, 0), canvas.logicalSize()), ws.fullSizeImage);
+    if (in.moptions.BgMainImage)
+        DrawScaled(scene.painter(), QRectF(QPointF(0, 0), canvas.logicalSize()), in.fullSizeImage);
     else
-        canvas.Clear(ws.moptions.BgColor);
+        canvas.Clear(in.moptions.BgColor);
 }
 
-Status Draw_FinalMosaic(Workspace& ws, Canvas& canvas, int /*drawMode*/, double scale, Progress* pbar,
+Status Draw_FinalMosaic(const RenderInputs& in, Canvas& canvas, int /*drawMode*/, double scale, Progress* pbar,
                         FinalMosaicCounters* counters)
 {
-    if (ws.renderPath == RenderPath::Parallel) return DrawFinalMosaicParallel(ws, canvas, scale, pbar, counters);
-    return DrawFinalMosaicPlain(ws, canvas, scale, pbar, counters);
+    if (in.renderPath == RenderPath::Parallel) return DrawFinalMosaicParallel(in, canvas, scale, pbar, counters);
+    return DrawFinalMosaicPlain(in, canvas, scale, pbar, counters);
 }
 
-Status DrawFinalMosaicPlain(Workspace& ws, Canvas& canvas, double scale, Progress* pbar, FinalMosaicCounters* counters)
+Status DrawFinalMosaicPlain(const RenderInputs& in, Canvas& canvas, double scale, Progress* pbar,
+                            FinalMosaicCounters* counters)
 {
-    const TMosaicProject& prj = ws.mproject;
+    const TMosaicProject& prj = in.mproject;
     const TprojectCFG& cfg = prj.cfg;
-    const int count = tileCount(ws.mtilelib);
-    const QSize tileSize = FinalTileSize(ws);
+    const int count = tileRecordCount(in.mtilelib);
+    const QSize tileSize = FinalTileSize(in);
     const CellsByTile cells = cellsByTile(prj, count);
     QImage freeMask;
     if (cfg.ProjectPatternType == kPatternCircles) MakeShapeMask(cfg.BaseTileShape, freeMask);
 
     for (int i = 0; i < count; ++i) {
         SetProgress(pbar, i * 100 / count);
-        PumpEvents(ws.platform);
+        PumpEvents(in.platform);
 
         // Every tile of the library is loaded, used or not, as the render always has.
         QImage tile;
         {
             Stopwatch sw(field(counters, &FinalMosaicCounters::loadNanos));
-            Result<QImage> loaded = PrepareTileBitmap(ws, i, tileSize);
+            Result<QImage> loaded = PrepareTileBitmap(in, i, tileSize);
             if (!loaded) return Failure(loaded.error());
             tile = std::move(*loaded);
             if (counters) ++counters->tilesLoaded;
@@ -279,36 +265,37 @@ Status DrawFinalMosaicPlain(Workspace& ws, Canvas& canvas, double scale, Progres
             for (int gy = 0; gy < groupCount(prj.patterncfg.VertGroupCount); ++gy)
                 for (int gx = 0; gx < groupCount(prj.patterncfg.HorzGroupCount); ++gx) {
                     const std::int32_t shape = prj.patterncfg.CellGroup[gy][gx].Shape;
-                    const QImage& mask = ws.shapeMasks[gy][gx];
+                    const QImage& mask = in.shapeMasks[gy][gx];
                     for (const TCell* c : cells.grid[static_cast<size_t>(i)])
                         if (placed(*c, i) && c->CellShape == shape)
-                            paintCell(ws, canvas, tile, i, *c, mask, CellPlacementKind::GridCell, scale, {}, counters);
+                            paintCell(in, canvas, tile, i, *c, mask, CellPlacementKind::GridCell, scale, {}, counters);
                     for (const TCell* c : cells.addons[static_cast<size_t>(i)])
                         if (placed(*c, i) && c->CellShape == shape)
-                            paintCell(ws, canvas, tile, i, *c, mask, CellPlacementKind::GridAddon, scale, {}, counters);
+                            paintCell(in, canvas, tile, i, *c, mask, CellPlacementKind::GridAddon, scale, {}, counters);
                 }
         } else if (cfg.ProjectPatternType == kPatternCircles) {
             // Every cell of a free pattern takes the base shape, whatever its own shape says.
             for (const TCell* c : cells.addons[static_cast<size_t>(i)])
                 if (placed(*c, i))
-                    paintCell(ws, canvas, tile, i, *c, freeMask, CellPlacementKind::FreeCell, scale, {}, counters);
+                    paintCell(in, canvas, tile, i, *c, freeMask, CellPlacementKind::FreeCell, scale, {}, counters);
         }
     }
     SetProgress(pbar, 0);
     return {};
 }
 
-Status Draw_FinalMosaic_OneCell(Workspace& ws, Canvas& canvas, const TCell& cell, double scale, QPointF offsetPX)
+Status Draw_FinalMosaic_OneCell(const RenderInputs& in, Canvas& canvas, const TCell& cell, double scale,
+                                QPointF offsetPX)
 {
-    if (cell.TileID < 0 || cell.TileID >= tileCount(ws.mtilelib)) return {};
-    const TprojectCFG& cfg = ws.mproject.cfg;
+    if (cell.TileID < 0 || cell.TileID >= tileRecordCount(in.mtilelib)) return {};
+    const TprojectCFG& cfg = in.mproject.cfg;
     // Here the multiplication comes before the truncation, unlike the whole render.
     const QSize size = withinTileBitmapLimit(
         QSize(truncSide(kTileOversampling * cfg.CellWdPx), truncSide(kTileOversampling * cfg.CellHtPx)));
-    Result<QImage> tile = PrepareTileBitmap(ws, cell.TileID, size);
+    Result<QImage> tile = PrepareTileBitmap(in, cell.TileID, size);
     if (!tile) return Failure(tile.error());
     QImage mask;
     MakeShapeMask(cell.CellShape, mask);
-    paintCell(ws, canvas, *tile, cell.TileID, cell, mask, CellPlacementKind::OneCell, scale, offsetPX, nullptr);
+    paintCell(in, canvas, *tile, cell.TileID, cell, mask, CellPlacementKind::OneCell, scale, offsetPX, nullptr);
     return {};
 }

@@ -22,6 +22,7 @@
 
 #include "imaging/canvas.h"
 #include "platform/result.h"
+#include "render/render_inputs.h"
 
 #include <QImage>
 #include <QPointF>
@@ -31,7 +32,6 @@
 #include <cstdint>
 
 class Progress;
-class Workspace;
 struct TCell;
 
 // Where the time of a render goes, for benchmarks and tests; every field is added to,
@@ -63,25 +63,25 @@ inline constexpr std::int64_t kMaxTileBitmapPixels = std::int64_t(8192) * 8192;
 
 // The size of the prepared tile bitmaps of the render: Trunc(CellWdPx) * 4 by
 // Trunc(CellHtPx) * 4, shrunk in proportion to kMaxTileBitmapPixels when larger.
-QSize FinalTileSize(const Workspace& ws);
+QSize FinalTileSize(const RenderInputs& in);
 
 // Loads the picture of tile `tileIndex` (GetFullName) and makes the tile bitmap T of
 // `size` from it with ResizeFill, grey when Grayscale is set. Fails with the loader's
 // message naming the file.
-Result<QImage> PrepareTileBitmap(const Workspace& ws, int tileIndex, QSize size);
+Result<QImage> PrepareTileBitmap(const RenderInputs& in, int tileIndex, QSize size);
 
 // Wm for one cell from the tile bitmap T of its tile: the colour shift toward the cell's
 // colour when ColorAdjust > 0.05, the cell's part of fullSizeImage blended over it when
 // AlphaBlend > 0.05, then cut to `mask` (a null mask cuts nothing).
-QImage PrepareCellPicture(const Workspace& ws, const QImage& tileBitmap, int tileIndex, const TCell& cell,
+QImage PrepareCellPicture(const RenderInputs& in, const QImage& tileBitmap, int tileIndex, const TCell& cell,
                           const QImage& mask);
 
 // The first two steps of PrepareCellPicture (copy, colour shift, blend), before the cut
 // to the mask, which the caller then applies (ApplyAlphaMask or, with a mask stretched
 // once for many cells, ApplyStretchedAlphaMask).
-QImage AdjustCellPicture(const Workspace& ws, const QImage& tileBitmap, int tileIndex, const TCell& cell);
+QImage AdjustCellPicture(const RenderInputs& in, const QImage& tileBitmap, int tileIndex, const TCell& cell);
 // The same on a copy the caller made (and may reuse from cell to cell).
-void AdjustCellPictureInPlace(const Workspace& ws, QImage& picture, int tileIndex, const TCell& cell);
+void AdjustCellPictureInPlace(const RenderInputs& in, QImage& picture, int tileIndex, const TCell& cell);
 
 // The rotated picture and its rectangle for a prepared Wm. For the centred kinds the
 // size is the rotated picture's times k = CellWdf * scale / width(Wm), centred on
@@ -94,19 +94,19 @@ void DrawCellPlacement(Canvas& canvas, const CellPlacement& placement);
 
 // The background under the final mosaic over the whole canvas, in one scene:
 // fullSizeImage stretched when BgMainImage is set, otherwise a clear to BgColor.
-void PaintMosaicBackground(Workspace& ws, Canvas& canvas);
+void PaintMosaicBackground(const RenderInputs& in, Canvas& canvas);
 
 // Draws every placed cell of the project with its tile photo (drawMode is not
 // consulted; callers pass 50). Progress i * 100 / Count before tile i, events pumped
 // once per tile, progress 0 at the end. `counters`, when given, is added to. Runs
 // DrawFinalMosaicParallel unless the workspace's renderPath asks for the plain loop.
-Status Draw_FinalMosaic(Workspace& ws, Canvas& canvas, int drawMode, double scale, Progress* pbar,
+Status Draw_FinalMosaic(const RenderInputs& in, Canvas& canvas, int drawMode, double scale, Progress* pbar,
                         FinalMosaicCounters* counters = nullptr);
 
 // The straightforward render on the calling thread: for each tile in index order, load
 // and prepare it, then prepare and draw each of its cells. The definition the parallel
 // render is tested against.
-Status DrawFinalMosaicPlain(Workspace& ws, Canvas& canvas, double scale, Progress* pbar,
+Status DrawFinalMosaicPlain(const RenderInputs& in, Canvas& canvas, double scale, Progress* pbar,
                             FinalMosaicCounters* counters = nullptr);
 
 // The same picture with the work spread over `threads` threads (0: one per core; 1: all
@@ -116,7 +116,7 @@ Status DrawFinalMosaicPlain(Workspace& ws, Canvas& canvas, double scale, Progres
 // stretched once per render instead of once per cell. At most a few tiles are prepared
 // ahead of the drawing, so the memory stays a few megabytes above the canvas. A tile
 // that fails to load stops the render at that tile, as the plain loop does.
-Status DrawFinalMosaicParallel(Workspace& ws, Canvas& canvas, double scale, Progress* pbar,
+Status DrawFinalMosaicParallel(const RenderInputs& in, Canvas& canvas, double scale, Progress* pbar,
                                FinalMosaicCounters* counters = nullptr, int threads = 0);
 
 // Repaints one cell with its tile photo: T at Trunc(4 * CellWdPx) x Trunc(4 * CellHtPx),
@@ -124,4 +124,5 @@ Status DrawFinalMosaicParallel(Workspace& ws, Canvas& canvas, double scale, Prog
 // the cell is not cleared. `offsetPX` (canvas units) is added to the placement, so a
 // caller drawing into a moved view passes its shift; every current caller passes (0, 0).
 // A cell without a valid tile (TileID outside 0..Count-1) draws nothing.
-Status Draw_FinalMosaic_OneCell(Workspace& ws, Canvas& canvas, const TCell& cell, double scale, QPointF offsetPX);
+Status Draw_FinalMosaic_OneCell(const RenderInputs& in, Canvas& canvas, const TCell& cell, double scale,
+                                QPointF offsetPX);

@@ -5,15 +5,17 @@
 // Work is cut into one unit per tile: load and prepare the tile bitmap, then for each
 // of its cells the adjusted, masked, rotated picture, already area-averaged to the size
 // it is drawn at (the filtering DrawScaled would do while drawing). Worker threads take
-// units in tile order, at most a window ahead of the drawing; the calling thread waits
-// for each unit in turn and only places its pictures.
+// units in tile order, at most a window ahead of the drawing (the ordered pipeline); the
+// calling thread takes each unit in turn and only places its pictures.
 
 #include "render/final_mosaic.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/project.h"
 #include "engine/workspace.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/shapes.h"
+#include "platform/ordered_pipeline.h"
 
 #include <QColorSpace>
 #include <QThread>
@@ -21,11 +23,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <map>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -39,11 +38,6 @@ std::int64_t nanosSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The counts as the plain loop clamps them.
-int tileCountOf(const TTilelib& lib)
-{
-    return std::clamp(lib.Count, 0, kTileCapacity);
-}
 int groupCount(std::int32_t n)
 {
     return std::clamp(n, 1, kPatternGroupMax);
@@ -58,18 +52,18 @@ struct Job {
 
 // Every placement, per tile, in the plain loop's order: per group element, the grid
 // cells row by row, then the add-on cells; for a free pattern the add-on cells.
-std::vector<std::vector<Job>> jobsByTile(const Workspace& ws, const QImage& freeMask)
+std::vector<std::vector<Job>> jobsByTile(const RenderInputs& in, const QImage& freeMask)
 {
-    const TMosaicProject& prj = ws.mproject;
+    const TMosaicProject& prj = in.mproject;
     const TprojectCFG& cfg = prj.cfg;
-    const int count = tileCountOf(ws.mtilelib);
+    const int count = tileRecordCount(in.mtilelib);
     std::vector<std::vector<const TCell*>> grid(static_cast<std::size_t>(count)), addons(static_cast<std::size_t>(count));
     const auto wanted = [count](const TCell& c) { return c.enable && c.TileID >= 0 && c.TileID < count; };
-    const int rows = std::clamp(cfg.Vcc, 0, kGridCountMax), cols = std::clamp(cfg.Hcc, 0, kGridCountMax);
+    const int rows = gridRowCount(cfg), cols = gridColumnCount(cfg);
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < cols; ++x)
             if (const TCell& c = prj.Cells[y][x]; wanted(c)) grid[std::size_t(c.TileID)].push_back(&c);
-    for (int j = 0; j < std::clamp(cfg.AddonTilesCount, 0, kAddonCapacity); ++j)
+    for (int j = 0; j < addonCellCount(cfg); ++j)
         if (const TCell& c = prj.AddonTiles[j]; wanted(c)) addons[std::size_t(c.TileID)].push_back(&c);
 
     std::vector<std::vector<Job>> jobs(static_cast<std::size_t>(count));
@@ -79,7 +73,7 @@ std::vector<std::vector<Job>> jobsByTile(const Workspace& ws, const QImage& free
             for (int gy = 0; gy < groupCount(prj.patterncfg.VertGroupCount); ++gy)
                 for (int gx = 0; gx < groupCount(prj.patterncfg.HorzGroupCount); ++gx) {
                     const std::int32_t shape = prj.patterncfg.CellGroup[gy][gx].Shape;
-                    const QImage* mask = &ws.shapeMasks[gy][gx];
+                    const QImage* mask = &in.shapeMasks[gy][gx];
                     for (const TCell* c : grid[std::size_t(i)])
                         if (c->CellShape == shape) out.push_back(Job{c, mask, CellPlacementKind::GridCell});
                     for (const TCell* c : addons[std::size_t(i)])
@@ -94,7 +88,6 @@ std::vector<std::vector<Job>> jobsByTile(const Workspace& ws, const QImage& free
 }
 
 struct Unit {
-    bool done = false;
     Status status;
     std::vector<PreparedScaledDraw> draws;
     std::int64_t loadNanos = 0;
@@ -102,8 +95,8 @@ struct Unit {
 };
 
 // What every unit reads; nothing in it changes while workers run.
-struct RenderInputs {
-    const Workspace& ws;
+struct UnitInputs {
+    const RenderInputs& in;
     double scale;
     QSize tileSize;
     double deviceScaleX, deviceScaleY;
@@ -124,17 +117,17 @@ void copyInto(QImage& scratch, const QImage& tile)
     std::memcpy(scratch.bits(), tile.constBits(), static_cast<std::size_t>(tile.sizeInBytes()));
 }
 
-void prepareUnit(const RenderInputs& in, int i, Unit& unit, QImage& scratch)
+void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
 {
     const auto loadStart = std::chrono::steady_clock::now();
-    Result<QImage> tile = PrepareTileBitmap(in.ws, i, in.tileSize);
+    Result<QImage> tile = PrepareTileBitmap(u.in, i, u.tileSize);
     unit.loadNanos = nanosSince(loadStart);
     if (!tile) {
         unit.status = Failure(tile.error());
         return;
     }
     const auto prepareStart = std::chrono::steady_clock::now();
-    const std::vector<Job>& jobs = in.jobs[std::size_t(i)];
+    const std::vector<Job>& jobs = u.jobs[std::size_t(i)];
     unit.draws.reserve(jobs.size());
     for (const Job& job : jobs) {
         if (tile->isNull()) {
@@ -142,32 +135,31 @@ void prepareUnit(const RenderInputs& in, int i, Unit& unit, QImage& scratch)
             continue;
         }
         copyInto(scratch, *tile);
-        AdjustCellPictureInPlace(in.ws, scratch, i, *job.cell);
-        ApplyStretchedAlphaMask(scratch, in.stretchedMasks.at(job.mask));
+        AdjustCellPictureInPlace(u.in, scratch, i, *job.cell);
+        ApplyStretchedAlphaMask(scratch, u.stretchedMasks.at(job.mask));
         const CellPlacement placement =
-            MakeCellPlacement(scratch, *job.cell, job.kind, in.ws.mproject.cfg.CellWdf, in.scale);
+            MakeCellPlacement(scratch, *job.cell, job.kind, u.in.mproject.cfg.CellWdf, u.scale);
         if (placement.picture.isNull()) {
             unit.draws.emplace_back();
             continue;
         }
-        unit.draws.push_back(PrepareScaledDraw(placement.picture, placement.target,
-                                               QRectF(placement.picture.rect()), in.deviceScaleX,
-                                               in.deviceScaleY));
+        unit.draws.push_back(PrepareScaledDraw(placement.picture, placement.target, QRectF(placement.picture.rect()),
+                                               u.deviceScaleX, u.deviceScaleY));
     }
     unit.prepareNanos = nanosSince(prepareStart);
 }
 
 } // namespace
 
-Status DrawFinalMosaicParallel(Workspace& ws, Canvas& canvas, double scale, Progress* pbar,
+Status DrawFinalMosaicParallel(const RenderInputs& in, Canvas& canvas, double scale, Progress* pbar,
                                FinalMosaicCounters* counters, int threads)
 {
-    const TprojectCFG& cfg = ws.mproject.cfg;
-    const int count = tileCountOf(ws.mtilelib);
+    const TprojectCFG& cfg = in.mproject.cfg;
+    const int count = tileRecordCount(in.mtilelib);
     QImage freeMask;
     if (cfg.ProjectPatternType == kPatternCircles) MakeShapeMask(cfg.BaseTileShape, freeMask);
-    const std::vector<std::vector<Job>> jobs = jobsByTile(ws, freeMask);
-    const QSize tileSize = FinalTileSize(ws);
+    const std::vector<std::vector<Job>> jobs = jobsByTile(in, freeMask);
+    const QSize tileSize = FinalTileSize(in);
 
     // Every mask is cut at the tile size (the cell pictures are copies of the tile
     // bitmap), so each is stretched once here instead of once per cell.
@@ -185,95 +177,48 @@ Status DrawFinalMosaicParallel(Workspace& ws, Canvas& canvas, double scale, Prog
         deviceScaleX = std::hypot(t.m11(), t.m12());
         deviceScaleY = std::hypot(t.m21(), t.m22());
     }
-    const RenderInputs inputs{ws, scale, tileSize, deviceScaleX, deviceScaleY, jobs, stretchedMasks};
+    const UnitInputs inputs{in, scale, tileSize, deviceScaleX, deviceScaleY, jobs, stretchedMasks};
 
     if (threads <= 0) threads = std::max(1, QThread::idealThreadCount());
-    const int workers = threads > 1 ? std::min(threads, std::max(count, 1)) : 0;
-    const int window = std::max(1, workers * kUnitsAheadPerWorker);
-    std::vector<Unit> units(static_cast<std::size_t>(count));
-    std::mutex mutex;
-    std::condition_variable changed;
-    int nextUnit = 0, drawnUnits = 0;
-    bool stop = false;
-
-    std::vector<std::thread> pool;
-    for (int k = 0; k < workers; ++k)
-        pool.emplace_back([&] {
-            QImage scratch;
-            for (;;) {
-                int i;
-                {
-                    std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return stop || nextUnit >= count || nextUnit < drawnUnits + window; });
-                    if (stop || nextUnit >= count) return;
-                    i = nextUnit++;
-                }
-                Unit unit;
-                prepareUnit(inputs, i, unit, scratch);
-                {
-                    std::lock_guard lock(mutex);
-                    unit.done = true;
-                    units[std::size_t(i)] = std::move(unit);
-                }
-                changed.notify_all();
+    std::vector<QImage> scratch(static_cast<std::size_t>(threads)); // one cell bitmap per worker
+    Status result;
+    OrderedPipelineOptions options;
+    options.threads = threads;
+    options.aheadPerThread = kUnitsAheadPerWorker;
+    RunOrderedPipeline<Unit>(
+        count, options,
+        [&](int i, int worker) {
+            Unit unit;
+            prepareUnit(inputs, i, unit, scratch[std::size_t(worker)]);
+            return unit;
+        },
+        [&](int i, Unit&& unit) {
+            SetProgress(pbar, i * 100 / count);
+            PumpEvents(in.platform);
+            if (counters) {
+                counters->loadNanos += unit.loadNanos;
+                counters->prepareNanos += unit.prepareNanos;
             }
+            if (!unit.status) {
+                result = unit.status;
+                return PipelineFlow::Stop;
+            }
+            if (counters) ++counters->tilesLoaded;
+
+            const auto drawStart = std::chrono::steady_clock::now();
+            if (!unit.draws.empty()) {
+                // One scene for the tile's cells: each placement restores the painter's
+                // state, so a fresh painter per cell would draw the same pixels, slower.
+                Canvas::Scene scene(canvas);
+                for (const PreparedScaledDraw& draw : unit.draws) {
+                    DrawPreparedScaled(scene.painter(), draw);
+                    if (counters) ++counters->cellsDrawn;
+                }
+            }
+            if (counters) counters->drawNanos += nanosSince(drawStart);
+            return PipelineFlow::Continue;
         });
-    struct Joiner {
-        std::vector<std::thread>& pool;
-        std::mutex& mutex;
-        std::condition_variable& changed;
-        bool& stop;
-        ~Joiner()
-        {
-            {
-                std::lock_guard lock(mutex);
-                stop = true;
-            }
-            changed.notify_all();
-            for (std::thread& t : pool)
-                t.join();
-        }
-    } joiner{pool, mutex, changed, stop};
-
-    QImage mainScratch;
-    for (int i = 0; i < count; ++i) {
-        SetProgress(pbar, i * 100 / count);
-        PumpEvents(ws.platform);
-
-        Unit unit;
-        if (workers == 0) {
-            prepareUnit(inputs, i, unit, mainScratch);
-        } else {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return units[std::size_t(i)].done; });
-            unit = std::move(units[std::size_t(i)]);
-        }
-        if (counters) {
-            counters->loadNanos += unit.loadNanos;
-            counters->prepareNanos += unit.prepareNanos;
-        }
-        if (!unit.status) return unit.status;
-        if (counters) ++counters->tilesLoaded;
-
-        const auto drawStart = std::chrono::steady_clock::now();
-        if (!unit.draws.empty()) {
-            // One scene for the tile's cells: each placement restores the painter's
-            // state, so a fresh painter per cell would draw the same pixels, slower.
-            Canvas::Scene scene(canvas);
-            for (const PreparedScaledDraw& draw : unit.draws) {
-                DrawPreparedScaled(scene.painter(), draw);
-                if (counters) ++counters->cellsDrawn;
-            }
-        }
-        if (counters) counters->drawNanos += nanosSince(drawStart);
-        if (workers > 0) {
-            {
-                std::lock_guard lock(mutex);
-                drawnUnits = i + 1;
-            }
-            changed.notify_all();
-        }
-    }
+    if (!result) return result;
     SetProgress(pbar, 0);
     return {};
 }

@@ -1,5 +1,6 @@
 #include "render/guide_rendering.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/workspace.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/shapes.h"
@@ -21,13 +22,13 @@ int clampIndex(int i) { return std::clamp(i, 0, kGridCapacity - 1); }
 
 } // namespace
 
-void Draw_FinalMosaic_OneCell_Guide(Workspace& ws, Canvas& canvas, const TCell& cell, double scale,
+void Draw_FinalMosaic_OneCell_Guide(const RenderInputs& in, Canvas& canvas, const TCell& cell, double scale,
                                     QPointF offsetPX, int fontsize, bool fillcolor)
 {
-    const TTileItem* tile = WorkingTile(ws.mtilelib, cell.TileID);
+    const TTileItem* tile = WorkingTile(in.mtilelib, cell.TileID);
     if (!tile)
         return;
-    const TprojectCFG& cfg = ws.mproject.cfg;
+    const TprojectCFG& cfg = in.mproject.cfg;
     const double wd = std::trunc(cfg.CellWdPx), ht = std::trunc(cfg.CellHtPx);
     // A cell pixel size beyond any sane bitmap is not a guide cell either (a damaged
     // project would otherwise ask for gigabytes per cell).
@@ -54,13 +55,13 @@ void Draw_FinalMosaic_OneCell_Guide(Workspace& ws, Canvas& canvas, const TCell& 
     DrawScaled(canvas, QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), turned);
 }
 
-TRectF Cells_boundary_PX(const Workspace& ws, int x1, int y1, int x2, int y2)
+TRectF Cells_boundary_PX(const RenderInputs& in, int x1, int y1, int x2, int y2)
 {
     x1 = clampIndex(x1);
     y1 = clampIndex(y1);
     x2 = clampIndex(x2);
     y2 = clampIndex(y2);
-    const auto& cells = ws.mproject.Cells;
+    const auto& cells = in.mproject.Cells;
     TRectF r{cells[y1][x1].CellRectReal.Left, cells[y1][x1].CellRectReal.Top, cells[y2][x2].CellRectReal.Right,
              cells[y2][x2].CellRectReal.Bottom};
     for (int x = x1; x <= x2; ++x) {
@@ -74,19 +75,19 @@ TRectF Cells_boundary_PX(const Workspace& ws, int x1, int y1, int x2, int y2)
     return r;
 }
 
-double Draw_GuideCellsByRange(Workspace& ws, int x1, int y1, int x2, int y2, int idMin, int idMax, int boxW, int boxH,
-                              int fontsize, bool fillcolor, QImage& image, Progress& pbar)
+double Draw_GuideCellsByRange(const RenderInputs& in, int x1, int y1, int x2, int y2, int idMin, int idMax, int boxW,
+                              int boxH, int fontsize, bool fillcolor, QImage& image, Progress& pbar)
 {
-    const TprojectCFG& cfg = ws.mproject.cfg;
+    const TprojectCFG& cfg = in.mproject.cfg;
     // A page beyond the last one asks for a block past the grid's end: nothing to draw.
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
-    x2 = std::min(x2, std::clamp(cfg.Hcc, 0, kGridCapacity) - 1);
-    y2 = std::min(y2, std::clamp(cfg.Vcc, 0, kGridCapacity) - 1);
+    x2 = std::min(x2, gridColumnsStored(cfg) - 1);
+    y2 = std::min(y2, gridRowsStored(cfg) - 1);
     if (x1 > x2 || y1 > y2 || boxW <= 0 || boxH <= 0)
         return 0;
 
-    const TRectF R = Cells_boundary_PX(ws, x1, y1, x2, y2);
+    const TRectF R = Cells_boundary_PX(in, x1, y1, x2, y2);
     const double rw = double(R.Right) - R.Left, rh = double(R.Bottom) - R.Top;
     if (!(rw > 0 && rh > 0))
         return 0;
@@ -108,12 +109,11 @@ double Draw_GuideCellsByRange(Workspace& ws, int x1, int y1, int x2, int y2, int
     int drawn = 0;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) {
-            const TCell& cell = ws.mproject.Cells[y][x];
-            if (cell.TileID < idMin || cell.TileID > idMax || !WorkingTile(ws.mtilelib, cell.TileID))
-                continue;
-            Draw_FinalMosaic_OneCell_Guide(ws, canvas, cell, t, offset, fontsize, fillcolor);
+            const TCell& cell = in.mproject.Cells[y][x];
+            if (cell.TileID < idMin || cell.TileID > idMax || !WorkingTile(in.mtilelib, cell.TileID)) continue;
+            Draw_FinalMosaic_OneCell_Guide(in, canvas, cell, t, offset, fontsize, fillcolor);
             pbar.setValue(++drawn);
-            PumpEvents(ws.platform);
+            PumpEvents(in.platform);
         }
     return t;
 }

@@ -10,12 +10,12 @@
 
 #include "imaging/canvas.h"
 #include "imaging/color_records.h"
+#include "render/render_inputs.h"
 
 #include <QImage>
 #include <QPointF>
 
 class Progress;
-class Workspace;
 struct TCell;
 
 // Draws the guide picture of `cell` on `canvas` (own scene): the tile colour (fillcolor)
@@ -25,12 +25,12 @@ struct TCell;
 // on CellCenterReal * scale + offsetPX at CellWdf * scale wide. Nothing is drawn for a
 // cell without a tile, a cell pixel size below one pixel, or a cell bitmap above
 // kMaxTileBitmapPixels (final_mosaic.h).
-void Draw_FinalMosaic_OneCell_Guide(Workspace& ws, Canvas& canvas, const TCell& cell, double scale,
+void Draw_FinalMosaic_OneCell_Guide(const RenderInputs& in, Canvas& canvas, const TCell& cell, double scale,
                                     QPointF offsetPX, int fontsize, bool fillcolor);
 
 // The bounding rectangle (layout units) of grid block x1..x2, y1..y2, found from its
 // border cells only. Indices are clamped to the cell arrays.
-TRectF Cells_boundary_PX(const Workspace& ws, int x1, int y1, int x2, int y2);
+TRectF Cells_boundary_PX(const RenderInputs& in, int x1, int y1, int x2, int y2);
 
 // Fits the block's bounds into boxW x boxH keeping their proportions, makes `image` the
 // fitted size in whole pixels (device pixel ratio 1), clears it white and draws the guide
@@ -41,5 +41,5 @@ TRectF Cells_boundary_PX(const Workspace& ws, int x1, int y1, int x2, int y2);
 // block, one wholly outside the grid, a block of zero extent or an empty box draws
 // nothing and leaves `image` and pbar untouched. Returns the scale used (fitted width
 // / block width), 0 when nothing was drawn.
-double Draw_GuideCellsByRange(Workspace& ws, int x1, int y1, int x2, int y2, int idMin, int idMax, int boxW, int boxH,
-                              int fontsize, bool fillcolor, QImage& image, Progress& pbar);
+double Draw_GuideCellsByRange(const RenderInputs& in, int x1, int y1, int x2, int y2, int idMin, int idMax, int boxW,
+                              int boxH, int fontsize, bool fillcolor, QImage& image, Progress& pbar);

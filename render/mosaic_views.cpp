@@ -58,16 +58,16 @@ Status badSize(const char* what, double w, double h)
 
 } // namespace
 
-QSize MosaicViewSize(const Workspace& ws, double scale)
+QSize MosaicViewSize(const RenderInputs& in, double scale)
 {
-    const TprojectCFG& cfg = ws.mproject.cfg;
+    const TprojectCFG& cfg = in.mproject.cfg;
     return QSize(std::max(0, pixelSide(cfg.FullWidthF * scale)), std::max(0, pixelSide(cfg.FullHeightF * scale)));
 }
 
-Status Draw_MosaicToView(Workspace& ws, int drawMode, QImage& image, double scale, Progress* pbar)
+Status Draw_MosaicToView(const RenderInputs& in, int drawMode, QImage& image, double scale, Progress* pbar)
 {
-    const TprojectCFG& cfg = ws.mproject.cfg;
-    const double dpr = ws.screenScale > 0 ? ws.screenScale : 1.0;
+    const TprojectCFG& cfg = in.mproject.cfg;
+    const double dpr = in.screenScale > 0 ? in.screenScale : 1.0;
     const double pw = cfg.FullWidthF * scale * dpr, ph = cfg.FullHeightF * scale * dpr;
     const int w = pixelSide(pw), h = pixelSide(ph);
     if (w < 0 || h < 0) return badSize("Draw_MosaicToView", pw, ph);
@@ -77,15 +77,15 @@ Status Draw_MosaicToView(Workspace& ws, int drawMode, QImage& image, double scal
 
     Canvas canvas(image);
     if (drawMode == kDrawFinal) {
-        PaintMosaicBackground(ws, canvas);
-        return Draw_FinalMosaic(ws, canvas, drawMode, scale, pbar);
+        PaintMosaicBackground(in, canvas);
+        return Draw_FinalMosaic(in, canvas, drawMode, scale, pbar);
     }
-    return Draw_Allcell(ws, canvas, drawMode, scale, pbar);
+    return Draw_Allcell(in, canvas, drawMode, scale, pbar);
 }
 
-Result<double> Draw_MosaicToBitmap(Workspace& ws, int drawMode, QImage& bitmap, Progress* pbar)
+Result<double> Draw_MosaicToBitmap(const RenderInputs& in, int drawMode, QImage& bitmap, Progress* pbar)
 {
-    const TprojectCFG& cfg = ws.mproject.cfg;
+    const TprojectCFG& cfg = in.mproject.cfg;
     // The fit is in the bitmap's logical units, which are its pixels for an ordinary
     // bitmap; an image control's bitmap keeps its display resolution.
     const double dpr = bitmap.isNull() ? 1.0 : bitmap.devicePixelRatio();
@@ -111,21 +111,22 @@ Result<double> Draw_MosaicToBitmap(Workspace& ws, int drawMode, QImage& bitmap, 
     Canvas canvas(bitmap);
     Status drawn;
     if (drawMode == kDrawFinal) {
-        PaintMosaicBackground(ws, canvas);
-        drawn = Draw_FinalMosaic(ws, canvas, drawMode, layoutScale, pbar);
+        PaintMosaicBackground(in, canvas);
+        drawn = Draw_FinalMosaic(in, canvas, drawMode, layoutScale, pbar);
     } else {
-        drawn = Draw_Allcell(ws, canvas, drawMode, layoutScale, pbar);
+        drawn = Draw_Allcell(in, canvas, drawMode, layoutScale, pbar);
     }
     if (!drawn) return Result<double>::failure(drawn.error());
     return fitted;
 }
 
-Result<double> Draw_MosaicToImage(Workspace& ws, int drawMode, QImage& image, QSize logicalSize, Progress* pbar)
+Result<double> Draw_MosaicToImage(const RenderInputs& in, int drawMode, QImage& image, QSize logicalSize,
+                                  Progress* pbar)
 {
-    const double dpr = ws.screenScale > 0 ? ws.screenScale : 1.0;
+    const double dpr = in.screenScale > 0 ? in.screenScale : 1.0;
     const double pw = std::max(0, logicalSize.width()) * dpr, ph = std::max(0, logicalSize.height()) * dpr;
     const int w = pixelSide(pw), h = pixelSide(ph);
     if (w < 0 || h < 0) return Result<double>::failure(badSize("Draw_MosaicToImage", pw, ph).error());
     if (Status st = makeBitmap(image, w, h, dpr); !st) return Result<double>::failure(st.error());
-    return Draw_MosaicToBitmap(ws, drawMode, image, pbar);
+    return Draw_MosaicToBitmap(in, drawMode, image, pbar);
 }

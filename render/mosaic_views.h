@@ -5,16 +5,16 @@
 // in logical units at the display's physical resolution.
 
 #include "platform/result.h"
+#include "render/render_inputs.h"
 
 #include <QImage>
 #include <QSize>
 
 class Progress;
-class Workspace;
 
 // The logical size of a view of the whole project at `scale`: Trunc(FullWidthF * scale)
 // x Trunc(FullHeightF * scale), the size an image control showing it takes.
-QSize MosaicViewSize(const Workspace& ws, double scale);
+QSize MosaicViewSize(const RenderInputs& in, double scale);
 
 // Sizes `image` for the whole project at `scale` (Trunc(FullWidthF * scale *
 // screenScale) pixels wide, device pixel ratio screenScale), clears it to white and
@@ -23,7 +23,7 @@ QSize MosaicViewSize(const Workspace& ws, double scale);
 // a null image; a side beyond 32768 pixels, or more than 200 megapixels in all
 // (kMaxPicturePixels), is refused. A tile photo that cannot be
 // loaded stops the drawing with its message; what was drawn stays.
-Status Draw_MosaicToView(Workspace& ws, int drawMode, QImage& image, double scale, Progress* pbar);
+Status Draw_MosaicToView(const RenderInputs& in, int drawMode, QImage& image, double scale, Progress* pbar);
 
 // Fits the project (WidthPx x HeightPx) into the bitmap's current logical size (its
 // pixels when the device pixel ratio is 1), resizes the bitmap to Trunc(w) x Trunc(h)
@@ -33,8 +33,9 @@ Status Draw_MosaicToView(Workspace& ws, int drawMode, QImage& image, double scal
 // bitmap). Returns w / WidthPx, the bitmap's units per working-canvas pixel, which is
 // the drawing scale when the working canvas has the layout's size. A null bitmap or a
 // project without size gives a null bitmap and 0.
-Result<double> Draw_MosaicToBitmap(Workspace& ws, int drawMode, QImage& bitmap, Progress* pbar);
+Result<double> Draw_MosaicToBitmap(const RenderInputs& in, int drawMode, QImage& bitmap, Progress* pbar);
 
 // Makes `image` the given logical size (whole pixels at screenScale) and draws into it
 // with Draw_MosaicToBitmap.
-Result<double> Draw_MosaicToImage(Workspace& ws, int drawMode, QImage& image, QSize logicalSize, Progress* pbar);
+Result<double> Draw_MosaicToImage(const RenderInputs& in, int drawMode, QImage& image, QSize logicalSize,
+                                  Progress* pbar);

@@ -41,23 +41,23 @@ QSize OverviewSize(double widthPx, double heightPx)
     return doubled(FitIntoSquare(widthPx, heightPx, kOverviewBox));
 }
 
-QSize OverviewSize(const Workspace& ws)
+QSize OverviewSize(const RenderInputs& in)
 {
-    return OverviewSize(ws.mproject.cfg.WidthPx, ws.mproject.cfg.HeightPx);
+    return OverviewSize(in.mproject.cfg.WidthPx, in.mproject.cfg.HeightPx);
 }
 
-double OverviewScale(const Workspace& ws)
+double OverviewScale(const RenderInputs& in)
 {
-    const TprojectCFG& cfg = ws.mproject.cfg;
+    const TprojectCFG& cfg = in.mproject.cfg;
     const QSizeF fitted = FitIntoSquare(cfg.WidthPx, cfg.HeightPx, kOverviewBox);
     if (fitted.isEmpty()) return 0;
     const double layoutWidth = usableSide(cfg.FullWidthF) ? cfg.FullWidthF : cfg.WidthPx;
     return fitted.width() / layoutWidth * 2;
 }
 
-Status RenderOverview(Workspace& ws, QImage& overview, Progress* progress)
+Status RenderOverview(const RenderInputs& in, QImage& overview, Progress* progress)
 {
-    const QSize size = OverviewSize(ws);
+    const QSize size = OverviewSize(in);
     if (size.isEmpty()) return {};
     QImage made(size, QImage::Format_ARGB32_Premultiplied);
     if (made.isNull())
@@ -66,8 +66,8 @@ Status RenderOverview(Workspace& ws, QImage& overview, Progress* progress)
     made.fill(toQColor(kOpaqueWhite));
     overview = std::move(made);
     Canvas canvas(overview);
-    PaintMosaicBackground(ws, canvas);
-    return Draw_FinalMosaic(ws, canvas, kDrawFinal, OverviewScale(ws), progress);
+    PaintMosaicBackground(in, canvas);
+    return Draw_FinalMosaic(in, canvas, kDrawFinal, OverviewScale(in), progress);
 }
 
 QImage OverviewFromView(const QImage& view, QSizeF viewLogicalSize)

@@ -1,5 +1,6 @@
 #include "render/working_views.h"
 
+#include "engine/grid_bounds.h"
 #include "engine/workspace.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/picture_io.h"
@@ -40,32 +41,31 @@ bool strictlyOverlaps(const TRectF& a, const TRectF& b)
 
 // One cell by draw mode. Grid cells pass their column and row (needed by mode 35),
 // add-on cells pass -1: the tile photo view has no add-on cells.
-Status drawCellByMode(Workspace& ws, const TCell& cell, int x, int y, Canvas& canvas, int drawMode, double scale,
-                      QPointF offset)
+Status drawCellByMode(const RenderInputs& in, const TCell& cell, int x, int y, Canvas& canvas, int drawMode,
+                      double scale, QPointF offset)
 {
     switch (drawMode) {
     case kDrawOutline:
-        Draw_onecell_edge(ws, cell, canvas, scale, offset);
+        Draw_onecell_edge(in, cell, canvas, scale, offset);
         break;
     case kDrawSourceColor:
-        Draw_onecell_FillColor(ws, cell, canvas, scale, offset);
+        Draw_onecell_FillColor(in, cell, canvas, scale, offset);
         break;
     case kDrawTileColor:
-        Draw_onecell_FillTilecolor(ws, cell, canvas, scale, offset);
+        Draw_onecell_FillTilecolor(in, cell, canvas, scale, offset);
         break;
     case kDrawTileIdColor:
-        Draw_onecell_TileID(ws, cell, canvas, scale, /*fillcolor=*/true, offset);
+        Draw_onecell_TileID(in, cell, canvas, scale, /*fillcolor=*/true, offset);
         break;
     case kDrawTileIdPlain:
-        Draw_onecell_TileID(ws, cell, canvas, scale, /*fillcolor=*/false, offset);
+        Draw_onecell_TileID(in, cell, canvas, scale, /*fillcolor=*/false, offset);
         break;
     case kDrawTilePhoto:
-        if (x >= 0)
-            return Draw_onecell_tilephoto(ws, x, y, canvas, scale, offset);
+        if (x >= 0) return Draw_onecell_tilephoto(in, x, y, canvas, scale, offset);
         break;
     case kDrawPriorityNumber:
     case kDrawPriorityColor:
-        Draw_onecell_Priority(ws, cell, canvas, drawMode, scale, offset);
+        Draw_onecell_Priority(in, cell, canvas, drawMode, scale, offset);
         break;
     default:
         break;
@@ -76,12 +76,12 @@ Status drawCellByMode(Workspace& ws, const TCell& cell, int x, int y, Canvas& ca
 // The grid cells row by row (only those strictly overlapping `range` when given), then
 // every add-on cell, with the scenes, progress and event pumping of the whole-project
 // view. A failed tile photo stops the drawing; progress keeps its last value.
-Status drawCells(Workspace& ws, Canvas& canvas, int drawMode, double scale, QPointF offset, const TRectF* range,
-                 Progress* pbar)
+Status drawCells(const RenderInputs& in, Canvas& canvas, int drawMode, double scale, QPointF offset,
+                 const TRectF* range, Progress* pbar)
 {
-    const TMosaicProject& prj = ws.mproject;
-    const int rows = std::clamp(prj.cfg.Vcc, 0, kGridCapacity);
-    const int cols = std::clamp(prj.cfg.Hcc, 0, kGridCapacity);
+    const TMosaicProject& prj = in.mproject;
+    const int rows = gridRowsStored(prj.cfg);
+    const int cols = gridColumnsStored(prj.cfg);
     for (int y = 0; y < rows; ++y) {
         {
             Canvas::Scene scene(canvas);
@@ -89,15 +89,14 @@ Status drawCells(Workspace& ws, Canvas& canvas, int drawMode, double scale, QPoi
                 const TCell& cell = prj.Cells[y][x];
                 if (range && !strictlyOverlaps(cell.CellRectReal, *range))
                     continue;
-                if (Status st = drawCellByMode(ws, cell, x, y, canvas, drawMode, scale, offset); !st)
-                    return st;
+                if (Status st = drawCellByMode(in, cell, x, y, canvas, drawMode, scale, offset); !st) return st;
             }
         }
         SetProgress(pbar, y * 100 / rows);
-        PumpEvents(ws.platform);
+        PumpEvents(in.platform);
     }
 
-    const int n = std::clamp(prj.cfg.AddonTilesCount, 0, kAddonCapacity);
+    const int n = addonCellCount(prj.cfg);
     if (n > 0) {
         // Scenes are cut about a hundred times over the add-on cells, so that progress
         // shows without closing a scene per cell.
@@ -105,12 +104,12 @@ Status drawCells(Workspace& ws, Canvas& canvas, int drawMode, double scale, QPoi
         std::optional<Canvas::Scene> scene;
         scene.emplace(canvas);
         for (int j = 0; j < n; ++j) {
-            if (Status st = drawCellByMode(ws, prj.AddonTiles[j], -1, -1, canvas, drawMode, scale, offset); !st)
+            if (Status st = drawCellByMode(in, prj.AddonTiles[j], -1, -1, canvas, drawMode, scale, offset); !st)
                 return st;
             if (j % step == 0) {
                 scene.reset();
                 SetProgress(pbar, j * 100 / n);
-                PumpEvents(ws.platform);
+                PumpEvents(in.platform);
                 scene.emplace(canvas);
             }
         }
@@ -129,49 +128,49 @@ void Draw_CellShape(Canvas& canvas, const TCell& cell, bool fill, float opacity,
         DrawShapePolygonAt(canvas, cell.CellPolyReal, fill, opacity, color, scale, offset);
 }
 
-void Draw_onecell_edge(Workspace&, const TCell& cell, Canvas& canvas, double scale, QPointF offset)
+void Draw_onecell_edge(const RenderInputs&, const TCell& cell, Canvas& canvas, double scale, QPointF offset)
 {
     Draw_CellShape(canvas, cell, /*fill=*/false, 1.0f, kBlack, scale, offset);
 }
 
-void Draw_onecell_FillColor(Workspace&, const TCell& cell, Canvas& canvas, double scale, QPointF offset)
+void Draw_onecell_FillColor(const RenderInputs&, const TCell& cell, Canvas& canvas, double scale, QPointF offset)
 {
     if (!cell.enable)
         return;
     Draw_CellShape(canvas, cell, /*fill=*/true, 1.0f, cell.ICinfo.ci1.rgb, scale, offset);
 }
 
-void Draw_onecell_FillColor(Workspace& ws, int x, int y, Canvas& canvas, double scale, QPointF offset)
+void Draw_onecell_FillColor(const RenderInputs& in, int x, int y, Canvas& canvas, double scale, QPointF offset)
 {
     if (!insideGrid(x, y))
         return;
-    Draw_onecell_FillColor(ws, ws.mproject.Cells[y][x], canvas, scale, offset);
+    Draw_onecell_FillColor(in, in.mproject.Cells[y][x], canvas, scale, offset);
 }
 
-void Draw_onecell_FillTilecolor(Workspace& ws, const TCell& cell, Canvas& canvas, double scale, QPointF offset)
+void Draw_onecell_FillTilecolor(const RenderInputs& in, const TCell& cell, Canvas& canvas, double scale, QPointF offset)
 {
-    if (const TTileItem* tile = WorkingTile(ws.mtilelib, cell.TileID))
+    if (const TTileItem* tile = WorkingTile(in.mtilelib, cell.TileID))
         Draw_CellShape(canvas, cell, /*fill=*/true, 1.0f, tile->ColorInfo.ci1.rgb, scale, offset);
     else
-        Draw_onecell_edge(ws, cell, canvas, scale, offset);
+        Draw_onecell_edge(in, cell, canvas, scale, offset);
 }
 
-void Draw_onecell_TileID(Workspace& ws, const TCell& cell, Canvas& canvas, double scale, bool fillcolor,
+void Draw_onecell_TileID(const RenderInputs& in, const TCell& cell, Canvas& canvas, double scale, bool fillcolor,
                          QPointF offset)
 {
     if (fillcolor)
-        Draw_onecell_FillTilecolor(ws, cell, canvas, scale, offset);
+        Draw_onecell_FillTilecolor(in, cell, canvas, scale, offset);
     else
-        Draw_onecell_edge(ws, cell, canvas, scale, offset);
+        Draw_onecell_edge(in, cell, canvas, scale, offset);
 
-    const bool hasTile = WorkingTile(ws.mtilelib, cell.TileID) != nullptr;
+    const bool hasTile = WorkingTile(in.mtilelib, cell.TileID) != nullptr;
     const QString text = QString::number(hasTile ? cell.TileID : -1);
     // The brightness is judged from the measured colour, not the tile colour under the
     // text: the number stays readable on the plan of the main image.
     const TAlphaColor color = fillcolor && measuredIsDark(cell) ? kWhite : kBlack;
     Canvas::Scene scene(canvas);
     DrawCentredText(scene.painter(), cellRectOnCanvas(cell, scale, offset), text, color, canvas.font().family(),
-                    ws.workplanCfg.IDTextHeight);
+                    in.idTextHeight);
 }
 
 namespace {
@@ -186,13 +185,13 @@ int decodeSide(double v)
 
 } // namespace
 
-Status Draw_onecell_tilephoto(Workspace& ws, int x, int y, Canvas& canvas, double scale, QPointF offset)
+Status Draw_onecell_tilephoto(const RenderInputs& in, int x, int y, Canvas& canvas, double scale, QPointF offset)
 {
     if (!insideGrid(x, y))
         return {};
-    const TCell& cell = ws.mproject.Cells[y][x];
-    if (!WorkingTile(ws.mtilelib, cell.TileID)) {
-        Draw_onecell_FillColor(ws, x, y, canvas, scale, offset);
+    const TCell& cell = in.mproject.Cells[y][x];
+    if (!WorkingTile(in.mtilelib, cell.TileID)) {
+        Draw_onecell_FillColor(in, x, y, canvas, scale, offset);
         return {};
     }
     const QRectF dst = cellRectOnCanvas(cell, scale, offset);
@@ -200,14 +199,15 @@ Status Draw_onecell_tilephoto(Workspace& ws, int x, int y, Canvas& canvas, doubl
     const double dpr = canvas.image().devicePixelRatio();
     PictureLoadOptions options;
     options.minSize = QSize(decodeSide(dst.width() * dpr), decodeSide(dst.height() * dpr));
-    Result<QImage> picture = LoadPicture(ws.mtilelib.GetFullName(cell.TileID), options);
+    Result<QImage> picture = LoadPicture(in.mtilelib.GetFullName(cell.TileID), options);
     if (!picture)
         return Failure(picture.error());
     DrawScaled(canvas, dst, *picture);
     return {};
 }
 
-void Draw_onecell_Priority(Workspace&, const TCell& cell, Canvas& canvas, int mode, double scale, QPointF offset)
+void Draw_onecell_Priority(const RenderInputs&, const TCell& cell, Canvas& canvas, int mode, double scale,
+                           QPointF offset)
 {
     if (!cell.enable || (mode != kDrawPriorityNumber && mode != kDrawPriorityColor))
         return;
@@ -238,20 +238,18 @@ void Draw_onecell_Priority(Workspace&, const TCell& cell, Canvas& canvas, int mo
     }
 }
 
-Status Draw_Allcell(Workspace& ws, Canvas& canvas, int drawMode, double scale, Progress* pbar)
+Status Draw_Allcell(const RenderInputs& in, Canvas& canvas, int drawMode, double scale, Progress* pbar)
 {
-    if (Status st = drawCells(ws, canvas, drawMode, scale, QPointF(0, 0), nullptr, pbar); !st)
-        return st;
+    if (Status st = drawCells(in, canvas, drawMode, scale, QPointF(0, 0), nullptr, pbar); !st) return st;
     SetProgress(pbar, 0);
     return {};
 }
 
-Status Draw_CellsByRange(Workspace& ws, Canvas& canvas, const TRectF& srcRange, int drawMode, double scale,
+Status Draw_CellsByRange(const RenderInputs& in, Canvas& canvas, const TRectF& srcRange, int drawMode, double scale,
                          Progress* pbar)
 {
     const QPointF offset(-srcRange.Left * scale, -srcRange.Top * scale);
-    if (Status st = drawCells(ws, canvas, drawMode, scale, offset, &srcRange, pbar); !st)
-        return st;
+    if (Status st = drawCells(in, canvas, drawMode, scale, offset, &srcRange, pbar); !st) return st;
     {
         Canvas::Scene scene(canvas);
         QPainter& painter = scene.painter();

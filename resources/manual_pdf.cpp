@@ -2,6 +2,7 @@
 
 #include "imaging/fonts.h"
 #include "platform/file_io.h"
+#include "platform/version.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -68,7 +69,7 @@ Status WriteManualPdf(const QString& markdownPath, const QString& pdfPath, const
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setTitle(QStringLiteral("Quillary User Manual"));
-        writer.setCreator(QStringLiteral("Quillary 19.61"));
+        writer.setCreator(QStringLiteral("Quillary " QUILLARY_VERSION));
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
         writer.setResolution(150);

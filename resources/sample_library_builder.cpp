@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
 
 Status BuildSampleLibraryZip(const QString& tilesDir, const QString& zipPath)
@@ -43,8 +45,23 @@ Status BuildSampleLibraryZip(const QString& tilesDir, const QString& zipPath)
     if (Status st = lib->BuildPreview(); !st)
         return st;
 
+    // Rootpath is set again from wherever the catalogue is loaded; the archive stores the
+    // name of the folder it is installed as instead of this build's temporary folder, so
+    // that two builds from the same photos give the same bytes.
+    Result<QByteArray> catalogue = readWholeFile(joinPath(folder, QStringLiteral("imagelib.dat")), kTilelibFileSize);
+    if (!catalogue) return Failure(catalogue.error());
+    if (catalogue->size() != qsizetype(kTilelibFileSize))
+        return Failure(QStringLiteral("%1: imagelib.dat has %2 bytes, %3 expected")
+                           .arg(folder)
+                           .arg(catalogue->size())
+                           .arg(kTilelibFileSize));
+    ShortString<255> installedRoot{};
+    installedRoot.set(QStringLiteral("DefaultSample"));
+    std::memcpy(catalogue->data() + offsetof(TTilelibData, cfg) + offsetof(TtileLibCfg, Rootpath), &installedRoot,
+                sizeof installedRoot);
+
     QList<ZipSource> entries;
-    entries << ZipSource::fromFile(QStringLiteral("imagelib.dat"), joinPath(folder, QStringLiteral("imagelib.dat")))
+    entries << ZipSource::fromBytes(QStringLiteral("imagelib.dat"), *catalogue)
             << ZipSource::fromFile(QStringLiteral("preview.jpg"), joinPath(folder, QStringLiteral("preview.jpg")))
             << ZipSource::folderEntry(QStringLiteral("source/")) << ZipSource::folderEntry(QStringLiteral("ready/"));
     for (const QString& sub : {QStringLiteral("source"), QStringLiteral("ready")}) {

@@ -6,6 +6,7 @@
 #include "imaging/picture_io.h"
 #include "platform/cp1252.h"
 #include "platform/file_io.h"
+#include "platform/ordered_pipeline.h"
 #include "tilelib/tilelib.h"
 
 #include <QDir>
@@ -13,19 +14,16 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QPainter>
-#include <QRunnable>
 #include <QSet>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -343,23 +341,6 @@ bool isPresent(const TTilelib& lib, const QString& fileName)
     return lib.ImgFileExists(fileName) || lib.ImgFileExists(TileFileNameFor(fileName));
 }
 
-// A job for the pool that hands its result to a future.
-class PrepareJob final : public QRunnable {
-public:
-    PrepareJob(QString path, int w, int h, Staging* staging, std::promise<PreparedPhoto> promise)
-        : m_path(std::move(path)), m_w(w), m_h(h), m_staging(staging), m_promise(std::move(promise))
-    {
-        setAutoDelete(true);
-    }
-    void run() override { m_promise.set_value(preparePhoto(m_path, m_w, m_h, m_staging)); }
-
-private:
-    QString m_path;
-    int m_w, m_h;
-    Staging* m_staging;
-    std::promise<PreparedPhoto> m_promise;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -371,7 +352,7 @@ bool TTilelib::ImgFileExists(const QString& fileName) const
     const QByteArray bytes = toCp1252(fileName, &exact);
     // A name the records cannot hold is on no item.
     if (!exact || bytes.size() > kShortStringBytes) return false;
-    const int n = std::clamp(Count, 0, kTileCountMax);
+    const int n = tileCount(*this);
     for (int i = 0; i < n; ++i) {
         const ShortString<255>& s = items[i].FileName;
         if (s.length() == bytes.size() && std::memcmp(s.chars, bytes.constData(), size_t(bytes.size())) == 0)
@@ -563,76 +544,76 @@ AddPhotosReport AddPhotos(TTilelib& lib, const QStringList& photos, const AddPho
         staging.ready = readyFolder(lib);
         if (QDir().mkpath(staging.source) && QDir().mkpath(staging.ready)) stage = &staging;
     }
-    QThreadPool pool;
-    pool.setMaxThreadCount(threads);
-    const int window = 2 * threads;
-    std::vector<std::future<PreparedPhoto>> futures(size_t(parallel ? n : 0));
-    int nextAhead = 0;
-    int inFlight = 0;
-    bool stopSubmitting = false;
-    const auto topUp = [&] {
-        while (parallel && !stopSubmitting && inFlight < window && nextAhead < n) {
-            const int a = nextAhead++;
-            if (!ahead[a]) continue;
-            std::promise<PreparedPhoto> promise;
-            futures[a] = promise.get_future();
-            pool.start(new PrepareJob(photos[a], w, h, stage, std::move(promise)));
-            ++inFlight;
-        }
-    };
-    const auto release = [&](int a) {
-        if (parallel && futures[a].valid()) {
-            futures[a] = {};
-            --inFlight;
-        }
-    };
-
-    for (int a = 0; a < n; ++a) {
-        const QString& path = photos[a];
-        topUp();
-        const QString name = QFileInfo(path).fileName();
-        if (report.full) {
-            release(a);
-            report.notAdded << path;
-        } else if (options.skipExisting && isPresent(lib, name)) {
-            release(a);
-            report.skipped << path;
-        } else if (isFull(lib)) {
-            report.full = true;
-            stopSubmitting = true;
-            release(a);
-            report.notAdded << path;
-        } else if (!usable.ok()) {
-            report.failed << AddPhotoFailure{path, usable.error()};
-        } else {
-            PreparedPhoto p;
-            if (parallel && futures[a].valid()) {
-                std::future<PreparedPhoto>& f = futures[a];
-                // Keep the window responsive while the photo is still being read.
-                while (f.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-                    PumpEvents(platform);
-                p = f.get();
-                --inFlight;
-                topUp();
-            } else {
-                p = preparePhoto(path, w, h);
-            }
-            const Status committed = commitPhoto(lib, p, stage);
-            if (stage) {
-                staging.discard(p.stagedSource);
-                staging.discard(p.stagedReady);
-            }
-            if (Status s = committed; s.ok())
-                report.added << path;
-            else
-                report.failed << AddPhotoFailure{path, s.error()};
-        }
+    const PictureLoadOptions decode{QSize(w, h)};
+    const auto progressAfter = [&](int a) {
         SetProgress(progress, int(qint64(a) * 100 / std::max(1, n)));
         PumpEvents(platform);
+    };
+
+    OrderedPipelineOptions pipeline;
+    pipeline.threads = threads;
+    pipeline.aheadPerThread = 2;
+    // A photo's decoded pixels dwarf everything else it holds while it is prepared, so
+    // the photos decoding at once are bounded by their size, not only by their number.
+    pipeline.weightBudget = options.decodeBudgetBytes;
+    // Keep the window responsive while a photo is still being read.
+    pipeline.whileWaiting = [&] { PumpEvents(platform); };
+    using Prepared = std::optional<PreparedPhoto>;
+    const int commits = RunOrderedPipeline<Prepared>(
+        n, pipeline,
+        [&](int a, int) -> Prepared {
+            if (!ahead[a] || !usable.ok()) return std::nullopt;
+            return preparePhoto(photos[a], w, h, stage);
+        },
+        [&](int a, Prepared&& prepared) {
+            const QString& path = photos[a];
+            const QString name = QFileInfo(path).fileName();
+            PipelineFlow flow = PipelineFlow::Continue;
+            if (options.skipExisting && isPresent(lib, name)) {
+                report.skipped << path;
+            } else if (isFull(lib)) {
+                report.full = true;
+                report.notAdded << path;
+                flow = PipelineFlow::Stop;
+            } else if (!usable.ok()) {
+                report.failed << AddPhotoFailure{path, usable.error()};
+            } else {
+                // A photo not prepared ahead (a name seen earlier in the list) is read now.
+                const PreparedPhoto p = prepared ? std::move(*prepared) : preparePhoto(path, w, h);
+                const Status committed = commitPhoto(lib, p, stage);
+                if (stage) {
+                    staging.discard(p.stagedSource);
+                    staging.discard(p.stagedReady);
+                }
+                if (committed.ok())
+                    report.added << path;
+                else
+                    report.failed << AddPhotoFailure{path, committed.error()};
+            }
+            if (prepared && stage) { // what was staged and not placed
+                staging.discard(prepared->stagedSource);
+                staging.discard(prepared->stagedReady);
+            }
+            progressAfter(a);
+            return flow;
+        },
+        [&](int a) -> std::int64_t {
+            if (!ahead[a] || !usable.ok()) return 0;
+            const QString& path = photos[a];
+            return QFileInfo(path).size() + PictureDecodeBytes(path, decode);
+        },
+        [&](int, Prepared&& prepared) {
+            if (prepared && stage) {
+                staging.discard(prepared->stagedSource);
+                staging.discard(prepared->stagedReady);
+            }
+        },
+        options.counters);
+    // Once the library is full, the photos after the one that found it so are left over.
+    for (int a = commits; a < n; ++a) {
+        report.notAdded << photos[a];
+        progressAfter(a);
     }
-    // Jobs of photos left over when the library filled up still run; their futures are
-    // gone, so their results are dropped.
-    pool.waitForDone();
     staging.discardAll();
     SetProgress(progress, 0);
     return report;

@@ -15,6 +15,7 @@
 // - A photo that cannot be read, decoded or written leaves the library as it was: Count,
 //   every item record and the folders (no new source copy, no ready tile).
 
+#include "imaging/picture_io.h"
 #include "platform/result.h"
 #include "platform/services.h"
 
@@ -23,7 +24,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 class TTilelib;
+struct OrderedPipelineCounters;
 
 // Largest tile side in pixels a library may have (the new-library window's limit).
 inline constexpr int kMaxTilePixels = 800;
@@ -68,6 +72,13 @@ struct AddPhotosOptions {
     // Worker threads for reading, decoding and measuring: 0 means one per core, 1 does all
     // the work on the calling thread, as AddImgFile2 would.
     int threads = 0;
+    // The most memory the photos being read and decoded at once may take: each photo
+    // weighs its file size plus its decoded pixels (from its header), and a photo heavier
+    // than this is prepared alone. The default holds two photos of the largest size a
+    // picture may have, whatever the thread count.
+    std::int64_t decodeBudgetBytes = 2 * 4 * kMaxPicturePixels;
+    // Filled with what the run's scheduling did (tests and benchmarks); may be null.
+    OrderedPipelineCounters* counters = nullptr;
 };
 
 struct AddPhotoFailure {
@@ -90,6 +101,6 @@ struct AddPhotosReport {
 // reported and the run goes on with the next. A full library stops the run and the
 // remaining photos are listed in notAdded. Progress is a * 100 / n after photo a, and 0
 // at the end; events are pumped between photos. At most twice as many photos as workers
-// are in memory at a time.
+// are in memory at a time, and those being decoded stay within decodeBudgetBytes.
 AddPhotosReport AddPhotos(TTilelib& lib, const QStringList& photos, const AddPhotosOptions& options, Progress* progress,
                           const Platform& platform);

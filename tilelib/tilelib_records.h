@@ -75,6 +75,13 @@ static_assert(offsetof(TTilelibData, Count) == 796);
 static_assert(offsetof(TTilelibData, items) == 800);
 static_assert(offsetof(TTilelibData, ItemEnable) == 66708044);
 
+// Count held to the pictures a library may hold: loops over the items go through this
+// instead of reading Count raw (a caller may have set any value).
+inline int tileCount(const TTilelibData& lib)
+{
+    return lib.Count < 0 ? 0 : lib.Count > kTileCountMax ? kTileCountMax : lib.Count;
+}
+
 constexpr std::size_t kTilelibFileSize = offsetof(TTilelibData, ItemEnable) + kTileCapacity;
 static_assert(kTilelibFileSize == 66710093);
 constexpr std::size_t kOldTilelibFileSize = 796 + 4 + std::size_t(kOldTileCapacity) * sizeof(TTileItem) + kOldTileCapacity;

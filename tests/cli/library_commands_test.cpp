@@ -2,6 +2,7 @@
 
 #include "imaging/color_convert.h"
 #include "imaging/color_measure.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/tilelib_fixtures.h"
 
 #include <QFile>
@@ -127,8 +128,7 @@ TEST_F(LibraryCommands, MatchReportsBadInput)
     {
         QByteArray bmp("BM");
         for (quint32 v : {0u, 0u, 54u, 40u, 15000u, 15000u, 0x00180001u, 0u, 0u, 0u, 0u, 0u, 0u})
-            for (int k = 0; k < 4; ++k)
-                bmp.append(char((v >> (8 * k)) & 0xFF));
+            AppendLE32(bmp, v);
         QFile f(huge);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bmp);

@@ -5,6 +5,7 @@
 #include "engine/patterns.h"
 #include "engine/workspace.h"
 #include "platform/file_io.h"
+#include "tests/support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,12 +21,6 @@ namespace {
 bool failEveryWrite(const QString&)
 {
     return false;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QByteArray projectBytes(const Workspace& ws)
@@ -73,7 +68,7 @@ TEST(LoadProjectFromBytes, ReadsWhatTheFileReaderReadsAndRefusesWhatItRefuses)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QLatin1String(c.file));
-        QByteArray bytes = readFile(path);
+        QByteArray bytes = ReadFileBytes(path);
         bytes.chop(c.cut);
         ASSERT_TRUE(writeFileAtomically(dir.filePath("cut.bin"), bytes).ok());
         auto a = std::make_unique<Workspace>();
@@ -103,7 +98,7 @@ TEST(LoadPatternFromBytes, ReadsWhatTheFileReaderReads)
     const BuiltinPattern& hexagon = patterns.at(14);
     const QString path = dir.filePath(hexagon.fileName);
     ASSERT_TRUE(SavePattern(hexagon.pattern, path).ok());
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes = ReadFileBytes(path);
 
     struct Case {
         const char* name;
@@ -133,7 +128,7 @@ TEST(PatternWriters, AFailedWriteKeepsThePreviousFiles)
     ASSERT_TRUE(WriteBuiltinPatterns(dir.path()).ok());
     const QString pat = dir.filePath("10_Rectangle.pat");
     const QString preview = dir.filePath("10_Rectangle.pat.jpg");
-    const QByteArray patBefore = readFile(pat), previewBefore = readFile(preview);
+    const QByteArray patBefore = ReadFileBytes(pat), previewBefore = ReadFileBytes(preview);
     const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
 
     TpatternCfg other = DefaultPattern();
@@ -146,7 +141,7 @@ TEST(PatternWriters, AFailedWriteKeepsThePreviousFiles)
     ASSERT_FALSE(saved.ok());
     ASSERT_FALSE(written.ok());
     EXPECT_TRUE(saved.error().contains("10_Rectangle.pat")) << saved.error().toStdString();
-    EXPECT_EQ(readFile(pat), patBefore);
-    EXPECT_EQ(readFile(preview), previewBefore);
+    EXPECT_EQ(ReadFileBytes(pat), patBefore);
+    EXPECT_EQ(ReadFileBytes(preview), previewBefore);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
 }

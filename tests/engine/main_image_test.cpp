@@ -1,6 +1,7 @@
 #include "engine/main_image.h"
 
 #include "engine/workspace.h"
+#include "tests/support/exif_bytes.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -31,39 +32,6 @@ QByteArray encoded(const QImage& image, const char* format)
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(image.save(&buffer, format));
     return bytes;
-}
-
-void appendLE16(QByteArray& b, quint16 v)
-{
-    b.append(char(v & 0xFF));
-    b.append(char(v >> 8));
-}
-void appendLE32(QByteArray& b, quint32 v)
-{
-    appendLE16(b, quint16(v & 0xFFFF));
-    appendLE16(b, quint16(v >> 16));
-}
-
-// A JPEG with an APP1 Exif segment holding only the orientation tag, right after the
-// start-of-image marker as cameras write it.
-QByteArray withExifOrientation(const QByteArray& jpeg, int orientation)
-{
-    QByteArray tiff("II\x2A\x00", 4);
-    appendLE32(tiff, 8);      // first IFD right after the header
-    appendLE16(tiff, 1);      // one entry
-    appendLE16(tiff, 0x0112); // Orientation
-    appendLE16(tiff, 3);      // SHORT
-    appendLE32(tiff, 1);      // one value
-    appendLE16(tiff, quint16(orientation));
-    appendLE16(tiff, 0);
-    appendLE32(tiff, 0); // no next IFD
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment("\xFF\xE1", 2);
-    const int length = payload.size() + 2;
-    segment.append(char(length >> 8));
-    segment.append(char(length & 0xFF));
-    segment += payload;
-    return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
@@ -191,15 +159,50 @@ TEST(FitCropRect, KeepsTheAnchorCornerAndTruncatesTheLongSide)
         TRectF expected;
     };
     const Case cases[] = {
-        {"too wide, left-top", {10, 20, 110, 70}, 0, 1, 1, {10, 20, 60, 70}},
-        {"too wide, right-top", {10, 20, 110, 70}, 1, 1, 1, {60, 20, 110, 70}},
-        {"too tall, right-bottom", {10, 20, 60, 120}, 2, 1, 1, {10, 70, 60, 120}},
-        {"too tall, left-bottom", {10, 20, 60, 120}, 3, 1, 1, {10, 70, 60, 120}},
-        {"3:2, truncated height", {0, 0, 100, 100}, 0, 3, 2, {0, 0, 100, 66}},
-        {"2:3, truncated width", {0, 0, 100, 100}, 2, 2, 3, {34, 0, 100, 100}},
-        {"already right", {5, 5, 45, 25}, 1, 2, 1, {5, 5, 45, 25}},
-        {"inside out shrinks to the anchor", {50, 50, 30, 80}, 0, 1, 1, {50, 50, 50, 50}},
-        {"no mosaic size", {0, 0, 10, 20}, 0, 0, 1, {0, 0, 10, 20}},
+        {.name = "too wide, left-top",
+         .rect = {10, 20, 110, 70},
+         .anchor = 0,
+         .W = 1,
+         .H = 1,
+         .expected = {10, 20, 60, 70}},
+        {.name = "too wide, right-top",
+         .rect = {10, 20, 110, 70},
+         .anchor = 1,
+         .W = 1,
+         .H = 1,
+         .expected = {60, 20, 110, 70}},
+        {.name = "too tall, right-bottom",
+         .rect = {10, 20, 60, 120},
+         .anchor = 2,
+         .W = 1,
+         .H = 1,
+         .expected = {10, 70, 60, 120}},
+        {.name = "too tall, left-bottom",
+         .rect = {10, 20, 60, 120},
+         .anchor = 3,
+         .W = 1,
+         .H = 1,
+         .expected = {10, 70, 60, 120}},
+        {.name = "3:2, truncated height",
+         .rect = {0, 0, 100, 100},
+         .anchor = 0,
+         .W = 3,
+         .H = 2,
+         .expected = {0, 0, 100, 66}},
+        {.name = "2:3, truncated width",
+         .rect = {0, 0, 100, 100},
+         .anchor = 2,
+         .W = 2,
+         .H = 3,
+         .expected = {34, 0, 100, 100}},
+        {.name = "already right", .rect = {5, 5, 45, 25}, .anchor = 1, .W = 2, .H = 1, .expected = {5, 5, 45, 25}},
+        {.name = "inside out shrinks to the anchor",
+         .rect = {50, 50, 30, 80},
+         .anchor = 0,
+         .W = 1,
+         .H = 1,
+         .expected = {50, 50, 50, 50}},
+        {.name = "no mosaic size", .rect = {0, 0, 10, 20}, .anchor = 0, .W = 0, .H = 1, .expected = {0, 0, 10, 20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,7 +412,7 @@ TEST_F(MainImage, AnExifRotatedPhotoLoadsUpright)
     // so upright it is 40 x 80 with red on top.
     const QByteArray stored = encoded(halves(80, 40, 0xFFFF0000, 0xFF0000FF), "JPG");
     const QString file = path("phone.jpg");
-    ASSERT_TRUE(writeBytes(file, withExifOrientation(stored, 6)));
+    ASSERT_TRUE(writeBytes(file, WithExifOrientation(stored, 6)));
     const Result<bool> loaded = LoadMainImage(*ws, file, 100, 100);
     ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
     EXPECT_EQ(ws->mainImage.size(), QSize(40, 80));

@@ -1,6 +1,7 @@
 #include "engine/patterns.h"
 
 #include "engine/builtin_patterns.h"
+#include "tests/support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +15,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -94,7 +89,7 @@ TEST(BuiltinPatterns, WrittenFilesMatchThePublishedPack)
     for (const PackEntry& e : pack) {
         SCOPED_TRACE(e.file);
         const QString path = folder + "/" + e.file;
-        const QByteArray bytes = contents(path);
+        const QByteArray bytes = ReadFileBytes(path);
         ASSERT_EQ(bytes.size(), 2832);
         // Name: length 0 and zeros after it; the gap is zero.
         EXPECT_EQ(bytes.left(252), QByteArray(252, '\0'));
@@ -256,7 +251,7 @@ TEST(SavePattern, WritesZerosAfterTheNameAndInTheGap)
     std::memset(p.gap268, 0xEE, sizeof p.gap268);
     const QString path = dir.filePath("named.pat");
     ASSERT_TRUE(SavePattern(p, path).ok());
-    const QByteArray bytes = contents(path);
+    const QByteArray bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 2832);
     EXPECT_EQ(bytes.left(4), QByteArray("\x03" "abc", 4));
     EXPECT_EQ(bytes.mid(4, 248), QByteArray(248, '\0'));

@@ -1,6 +1,7 @@
 #include "engine/project.h"
 #include "engine/workspace.h"
 #include "platform/file_io.h"
+#include "tests/support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,12 +72,6 @@ QByteArray snapshot(const Workspace& ws)
            bytesOf(p.SizeChanged) + bytesOf(p.Rendered) + bytesOf(p.MainViewScale) + bytesOf(p.SizeUnitStr);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -122,7 +117,7 @@ TEST(ProjectFile, A48By48ProjectHasTheTabledLayoutAndRoundTripsByteForByte)
     ASSERT_TRUE(ws.mproject.SaveProject().ok());
 
     const QString path = dir.filePath("Mosaic.Prj");
-    const QByteArray file = readFile(path);
+    const QByteArray file = ReadFileBytes(path);
     ASSERT_EQ(file.size(), 6269168);
     EXPECT_EQ(file.left(536), bytesOf(ws.mproject.cfg));
     EXPECT_EQ(file.mid(536, 2832), bytesOf(ws.mproject.patterncfg));
@@ -162,7 +157,7 @@ TEST(ProjectFile, A48By48ProjectHasTheTabledLayoutAndRoundTripsByteForByte)
     QTemporaryDir again;
     ws.mproject.cfg.RootPath.set(again.path() + "/");
     ASSERT_TRUE(ws.mproject.SaveProject().ok());
-    QByteArray second = readFile(again.filePath("Mosaic.Prj"));
+    QByteArray second = ReadFileBytes(again.filePath("Mosaic.Prj"));
     QByteArray first = file;
     // Only RootPath differs.
     std::memset(first.data(), 0, 251);
@@ -189,7 +184,7 @@ TEST(ProjectFile, MosaicPrjCarriesTheAddonCellsInUse)
         ws.mproject.cfg.RootPath.set(dir.path());
         ASSERT_TRUE(ws.mproject.SaveProject().ok());
         const QString path = dir.filePath("Mosaic.Prj");
-        const QByteArray file = readFile(path);
+        const QByteArray file = ReadFileBytes(path);
         const qint64 grid = qint64(c.vcc + 1) * c.hcc * kCell;
         ASSERT_EQ(file.size(), kPrefix + grid + c.addons * kCell);
 
@@ -240,7 +235,7 @@ TEST(QuickSaveFile, HoldsEveryAddonCellAndEndsWithTheAddonCount)
     fillProject(ws, 48, 48, 7, 31);
     const QString path = dir.filePath("TempMosaic.Prj");
     ASSERT_TRUE(ws.mproject.SaveProjectFile(path).ok());
-    const QByteArray file = readFile(path);
+    const QByteArray file = ReadFileBytes(path);
     ASSERT_EQ(file.size(), 19591836);
     EXPECT_EQ(file.right(4), file.mid(256, 4));
     const qint64 addonsAt = kPrefix + 49 * 48 * kCell;
@@ -266,7 +261,7 @@ TEST(QuickSaveFile, TheCountAtTheEndDecidesAddonTilesCount)
     fillProject(ws, 1, 1, 7, 41);
     const QString path = dir.filePath("TempMosaic.Prj");
     ASSERT_TRUE(ws.mproject.SaveProjectFile(path).ok());
-    QByteArray file = readFile(path);
+    QByteArray file = ReadFileBytes(path);
     setInt(file, 256, 3);
     writeFile(path, file);
     ASSERT_TRUE(ws.mproject.LoadProjectFile(path).ok());
@@ -285,8 +280,8 @@ TEST(ProjectFile, RefusedFilesLeaveProjectAndOptionsUnchanged)
     ws.mproject.cfg.RootPath.set(dir.path());
     ASSERT_TRUE(ws.mproject.SaveProject().ok());
     ASSERT_TRUE(ws.mproject.SaveProjectFile(dir.filePath("TempMosaic.Prj")).ok());
-    const QByteArray project = readFile(dir.filePath("Mosaic.Prj"));
-    const QByteArray quick = readFile(dir.filePath("TempMosaic.Prj"));
+    const QByteArray project = ReadFileBytes(dir.filePath("Mosaic.Prj"));
+    const QByteArray quick = ReadFileBytes(dir.filePath("TempMosaic.Prj"));
     const qint64 projectSize = project.size();
     const qint64 quickSize = quick.size();
     ASSERT_EQ(projectSize, 6269168 + 2 * kCell);
@@ -361,7 +356,7 @@ TEST(ProjectFile, BytesAfterTheLastBlockAreIgnored)
     ws.mproject.cfg.RootPath.set(dir.path());
     ASSERT_TRUE(ws.mproject.SaveProject().ok());
     const QString path = dir.filePath("Mosaic.Prj");
-    QByteArray file = readFile(path);
+    QByteArray file = ReadFileBytes(path);
     writeFile(path, file + QByteArray(5000, '\x7f'));
     scramble(ws);
     const TCell untouchedAddon = ws.mproject.AddonTiles[2];
@@ -370,7 +365,7 @@ TEST(ProjectFile, BytesAfterTheLastBlockAreIgnored)
     // Everything the file covers came back.
     ws.mproject.cfg.RootPath.set(dir.path());
     ASSERT_TRUE(ws.mproject.SaveProject().ok());
-    EXPECT_TRUE(readFile(path) == file);
+    EXPECT_TRUE(ReadFileBytes(path) == file);
 }
 
 TEST(ProjectFile, AFailedWriteKeepsThePreviousFile)
@@ -382,8 +377,8 @@ TEST(ProjectFile, AFailedWriteKeepsThePreviousFile)
     const QString quickPath = dir.filePath("TempMosaic.Prj");
     ASSERT_TRUE(ws.mproject.SaveProject().ok());
     ASSERT_TRUE(ws.mproject.SaveProjectFile(quickPath).ok());
-    const QByteArray project = readFile(dir.filePath("Mosaic.Prj"));
-    const QByteArray quick = readFile(quickPath);
+    const QByteArray project = ReadFileBytes(dir.filePath("Mosaic.Prj"));
+    const QByteArray quick = ReadFileBytes(quickPath);
 
     fillProject(ws, 20, 20, 0, 72);
     ws.mproject.cfg.RootPath.set(dir.path());
@@ -396,8 +391,8 @@ TEST(ProjectFile, AFailedWriteKeepsThePreviousFile)
     ASSERT_FALSE(quickSaved.ok());
     EXPECT_TRUE(saved.error().contains("Mosaic.Prj")) << saved.error().toStdString();
     EXPECT_TRUE(quickSaved.error().contains("TempMosaic.Prj")) << quickSaved.error().toStdString();
-    EXPECT_TRUE(readFile(dir.filePath("Mosaic.Prj")) == project);
-    EXPECT_TRUE(readFile(quickPath) == quick);
+    EXPECT_TRUE(ReadFileBytes(dir.filePath("Mosaic.Prj")) == project);
+    EXPECT_TRUE(ReadFileBytes(quickPath) == quick);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"Mosaic.Prj", "TempMosaic.Prj"}));
 }
 

@@ -88,20 +88,25 @@ TimgColorInfo describe(const Grid8& g)
 
 struct Case {
     const char* name;
-    std::uint32_t seed;
-    bool circles;
-    bool roundTiles;
-    bool scanline;
-    bool dither;
-    bool useAll;
-    bool repeatMinOn;
-    int repeatMin;
-    bool rgbMatch;
-    int tiles;
-    bool coarse;          // few colour levels: many equal differences
-    bool mixedPriorities; // priorities 0..3 instead of all normal
-    int repeatMax;        // 0: off
-    int radius;           // < 0: off
+    std::uint32_t seed = 1;
+    bool circles = false;
+    bool roundTiles = false;
+    bool scanline = false;
+    bool dither = true;
+    bool useAll = false;
+    bool repeatMinOn = false;
+    int repeatMin = 1;
+    bool rgbMatch = false;
+    int tiles = 300;
+    bool coarse = false;          // few colour levels: many equal differences
+    bool mixedPriorities = false; // priorities 0..3 instead of all normal
+    int repeatMax = 50;           // 0: off
+    int radius = 1;               // < 0: off
+    bool repeatedCells = false;   // every fifth cell has the colours of an earlier one
+    int randomLevel = 15;
+    float ditherLevel = 1.0f;
+    float weightL = kDefaultMatchWeight;
+    float weightC = kDefaultMatchWeight;
 };
 
 // One workspace of the case; two calls with the same case build identical ones.
@@ -161,6 +166,9 @@ void build(Built& b, const Case& c)
                 cell.ICinfo = describe(smoothGrid(rng, c.coarse));
                 if (c.mixedPriorities) cell.PriLevel = priority(rng);
                 cell.enable = (x * 7 + y) % 23 != 4;
+                // A copy of a cell met earlier in every scan from (0, 0): equal differences.
+                if (const int q = y * 17 + x; c.repeatedCells && q >= 5 && q % 5 == 4)
+                    cell.ICinfo = prj.Cells[q / 2 / 17][q / 2 % 17].ICinfo;
             }
     }
     prj.cfg.BaseTileShape = c.roundTiles ? kShapeEllipse : kShapeRect;
@@ -169,12 +177,14 @@ void build(Built& b, const Case& c)
     o = PlainOptions();
     o.ScanlineSearch = c.scanline;
     o.DitherOn = c.dither;
-    o.DitherLevel = 1.0f;
+    o.DitherLevel = c.ditherLevel;
     o.UseAll = c.useAll;
     o.RepeatMinOn = c.repeatMinOn;
     o.RepeatMin = c.repeatMin;
     o.RGBMatch = c.rgbMatch;
-    o.RandomLevel = 15;
+    o.RandomLevel = c.randomLevel;
+    o.WeightL = c.weightL;
+    o.WeightC = c.weightC;
     o.RepeatMaxOn = c.repeatMax > 0;
     o.RepeatMax = c.repeatMax;
     o.RepeatRadiusOn = c.radius >= 0;
@@ -192,26 +202,98 @@ void expectSameCell(const TCell& a, const TCell& b)
 }
 
 const Case kCases[] = {
-    // name, seed, circles, round, scanline, dither, useAll, repeatMinOn, repeatMin, rgbMatch,
-    // tiles, coarse, mixedPriorities, repeatMax, radius
-    {"grid, window defaults", 1, false, false, false, true, false, false, 1, false, 300, false, false, 50, 1},
-    {"grid, another seed", 2, false, false, false, true, false, false, 1, false, 300, false, false, 50, 1},
-    {"grid, scan-line, no dither", 3, false, false, true, false, false, false, 1, false, 300, false, false, 50, 1},
-    {"grid, coarse colours, ties", 4, false, false, false, true, false, false, 1, false, 300, true, false, 2, 2},
-    {"grid, RGB match", 5, false, false, true, true, false, false, 1, true, 260, false, true, 0, 1},
-    {"grid, few tiles, short lists", 6, false, false, false, true, false, false, 1, false, 40, false, false, 3, 1},
-    {"grid, use all", 7, false, false, false, true, true, false, 1, false, 150, false, false, 50, 1},
-    {"grid, repeat min with use all", 8, false, false, false, false, true, true, 2, false, 60, false, true, 0, -1},
-    {"grid, repeat min", 9, false, false, true, true, false, true, 1, false, 120, true, false, 50, 1},
-    {"round tiles, defaults", 10, false, true, false, true, false, false, 1, false, 300, false, false, 50, 1},
-    {"round tiles, scan-line, no dither", 11, false, true, true, false, false, false, 1, false, 300, false, true, 4, 2},
-    {"round tiles, coarse colours", 12, false, true, false, true, false, false, 1, false, 250, true, false, 50, 1},
-    {"round tiles, few tiles", 13, false, true, true, true, false, false, 1, false, 30, false, false, 0, -1},
-    {"circles, random, dither", 14, true, false, false, true, false, false, 1, false, 300, false, false, 50, 1},
-    {"circles, scan-line, round", 15, true, true, true, true, false, false, 1, false, 200, false, true, 3, 2},
-    {"circles, coarse, round, random", 16, true, true, false, false, false, false, 1, false, 220, true, false, 50, 1},
-    {"empty library", 17, false, false, false, true, false, false, 1, false, 0, false, false, 50, 1},
-    {"empty library, circles", 18, true, true, false, true, false, false, 1, false, 0, false, false, 50, 1},
+    {.name = "grid, window defaults", .seed = 1},
+    {.name = "grid, another seed", .seed = 2},
+    {.name = "grid, scan-line, no dither", .seed = 3, .scanline = true, .dither = false},
+    {.name = "grid, coarse colours, ties", .seed = 4, .coarse = true, .repeatMax = 2, .radius = 2},
+    {.name = "grid, RGB match",
+     .seed = 5,
+     .scanline = true,
+     .rgbMatch = true,
+     .tiles = 260,
+     .mixedPriorities = true,
+     .repeatMax = 0},
+    {.name = "grid, few tiles, short lists", .seed = 6, .tiles = 40, .repeatMax = 3},
+    {.name = "grid, use all", .seed = 7, .useAll = true, .tiles = 150},
+    {.name = "grid, repeat min with use all",
+     .seed = 8,
+     .dither = false,
+     .useAll = true,
+     .repeatMinOn = true,
+     .repeatMin = 2,
+     .tiles = 60,
+     .mixedPriorities = true,
+     .repeatMax = 0,
+     .radius = -1},
+    {.name = "grid, repeat min", .seed = 9, .scanline = true, .repeatMinOn = true, .tiles = 120, .coarse = true},
+    {.name = "round tiles, defaults", .seed = 10, .roundTiles = true},
+    {.name = "round tiles, scan-line, no dither",
+     .seed = 11,
+     .roundTiles = true,
+     .scanline = true,
+     .dither = false,
+     .mixedPriorities = true,
+     .repeatMax = 4,
+     .radius = 2},
+    {.name = "round tiles, coarse colours", .seed = 12, .roundTiles = true, .tiles = 250, .coarse = true},
+    {.name = "round tiles, few tiles",
+     .seed = 13,
+     .roundTiles = true,
+     .scanline = true,
+     .tiles = 30,
+     .repeatMax = 0,
+     .radius = -1},
+    {.name = "circles, random, dither", .seed = 14, .circles = true},
+    {.name = "circles, scan-line, round",
+     .seed = 15,
+     .circles = true,
+     .roundTiles = true,
+     .scanline = true,
+     .tiles = 200,
+     .mixedPriorities = true,
+     .repeatMax = 3,
+     .radius = 2},
+    {.name = "circles, coarse, round, random",
+     .seed = 16,
+     .circles = true,
+     .roundTiles = true,
+     .dither = false,
+     .tiles = 220,
+     .coarse = true},
+    // On equal differences the placement pass keeps the first free cell it meets.
+    {.name = "grid, use all, repeated cells", .seed = 19, .useAll = true, .tiles = 150, .repeatedCells = true},
+    // Six tiles and a wide radius leave cells with empty lists, which stay free and are
+    // picked again by later draws.
+    {.name = "grid, random, empty lists", .seed = 20, .tiles = 6, .repeatMax = 0, .radius = 2},
+    {.name = "grid, random level 1, weak dither, light weighted",
+     .seed = 30,
+     .randomLevel = 1,
+     .ditherLevel = 0.35f,
+     .weightL = 2.5f,
+     .weightC = 0.5f},
+    {.name = "grid, random level 100, colour weighted",
+     .seed = 31,
+     .coarse = true,
+     .randomLevel = 100,
+     .ditherLevel = 0.8f,
+     .weightL = 0.5f,
+     .weightC = 4.0f},
+    {.name = "round tiles, random level 40",
+     .seed = 32,
+     .roundTiles = true,
+     .randomLevel = 40,
+     .ditherLevel = 0.6f,
+     .weightL = 3.0f,
+     .weightC = 1.5f},
+    {.name = "circles, random level 5, strong light weight",
+     .seed = 33,
+     .circles = true,
+     .randomLevel = 5,
+     .ditherLevel = 0.2f,
+     .weightL = 5.0f,
+     .weightC = 0.5f},
+    {.name = "empty library", .seed = 17, .tiles = 0},
+    {.name = "empty library, circles", .seed = 18, .circles = true, .roundTiles = true, .tiles = 0},
 };
 
 TEST(SearchAccelerator, SearchesExactlyLikeThePlainSearch)
@@ -263,14 +345,30 @@ TEST(SearchAccelerator, ListsEveryCellLikeThePlainList)
     // Lists for cells that are not part of any search, with use counts and neighbours
     // that make the availability check refuse some tiles.
     const Case shapes[] = {
-        {"rectangular tiles", 21, false, false, false, false, false, false, 1, false, 300, false, false, 2, 1},
-        {"rectangular, coarse", 22, false, false, false, false, false, false, 1, false, 300, true, false, 2, 1},
-        {"rectangular, RGB match", 23, false, false, false, false, false, false, 1, true, 300, true, false, 2, 1},
-        {"round tiles", 24, false, true, false, false, false, false, 1, false, 300, false, false, 2, 1},
-        {"round tiles, coarse", 25, false, true, false, false, false, false, 1, false, 300, true, false, 2, 1},
-        {"round tiles, few", 26, false, true, false, false, false, false, 1, false, 70, false, false, 2, 1},
-        {"rectangular, many", 27, false, false, false, false, false, false, 1, false, 700, false, false, 1, 2},
-        {"round tiles, many", 28, false, true, false, false, false, false, 1, false, 700, false, false, 1, 2},
+        {.name = "rectangular tiles", .seed = 21, .dither = false, .repeatMax = 2},
+        {.name = "rectangular, coarse", .seed = 22, .dither = false, .coarse = true, .repeatMax = 2},
+        {.name = "rectangular, RGB match",
+         .seed = 23,
+         .dither = false,
+         .rgbMatch = true,
+         .coarse = true,
+         .repeatMax = 2},
+        {.name = "round tiles", .seed = 24, .roundTiles = true, .dither = false, .repeatMax = 2},
+        {.name = "round tiles, coarse",
+         .seed = 25,
+         .roundTiles = true,
+         .dither = false,
+         .coarse = true,
+         .repeatMax = 2},
+        {.name = "round tiles, few", .seed = 26, .roundTiles = true, .dither = false, .tiles = 70, .repeatMax = 2},
+        {.name = "rectangular, many", .seed = 27, .dither = false, .tiles = 700, .repeatMax = 1, .radius = 2},
+        {.name = "round tiles, many",
+         .seed = 28,
+         .roundTiles = true,
+         .dither = false,
+         .tiles = 700,
+         .repeatMax = 1,
+         .radius = 2},
     };
     for (const Case& c : shapes) {
         SCOPED_TRACE(c.name);
@@ -343,6 +441,60 @@ TEST(SearchAccelerator, RanksEqualDifferencesByTileIndex)
             EXPECT_EQ(gtl.Tiles[i].tileid, i);
             EXPECT_EQ(gtl.Tiles[i].RotateID, 0);
         }
+    }
+}
+
+TEST(SearchAccelerator, RoundTileBoundKeepsATieWithTheWorstEntryByTileIndex)
+{
+    // Tiles whose rotations span black, white and a checkerboard have a lower bound of 0
+    // whatever their best rotation, so the first pass takes them; a uniform tile's bound
+    // is its exact difference, so it waits for the second pass. Tile 100 ties tile 99
+    // and is the worst of a full list when tile 99 comes: tile 99 must push it out.
+    Workspace ws;
+    Grid8 cellGrid; // near mid grey, so that grey is far closer to it than black or white
+    for (int k = 0; k < 64; ++k)
+        for (int ch = 0; ch < 3; ++ch)
+            cellGrid.rgb[k][ch] = 112 + (k % 8) * 3 + (k / 8) * 2 - ch * 5;
+    const TimgColorInfo cellInfo = describe(cellGrid);
+    Grid8 black{}, white, checker;
+    for (int k = 0; k < 64; ++k)
+        for (int ch = 0; ch < 3; ++ch) {
+            white.rgb[k][ch] = 255;
+            checker.rgb[k][ch] = ((k / 8 + k % 8) % 2) * 255;
+        }
+    const TimgColorInfo spread[3] = {describe(black), describe(white), describe(checker)};
+    const auto addLoose = [&](const TimgColorInfo& best) {
+        const int i = AddTile(ws.mtilelib, best);
+        for (int r = 1; r < 12; ++r)
+            ws.mtilelib.items[i].RotColorInfo[r] = spread[r % 3];
+        return i;
+    };
+    for (int t = 0; t < 99; ++t)
+        addLoose(cellInfo); // difference 0
+    const TimgColorInfo grey = UniformInfo(128, 128, 128);
+    ASSERT_EQ(AddTile(ws.mtilelib, grey), 99);
+    ASSERT_EQ(addLoose(grey), 100);
+    for (int t = 0; t < 300; ++t)
+        addLoose(UniformInfo(250 - t % 7, 5 + t % 11, 240)); // far from the cell's colours
+    ws.moptions = PlainOptions();
+    SetUpGrid(ws.mproject, 1, 1);
+    ws.mproject.cfg.BaseTileShape = kShapeEllipse;
+    ws.mproject.Cells[0][0].ICinfo = cellInfo;
+
+    TGoodTileList plain, fast;
+    ws.mproject.GetGoodTileList(ws.mproject.Cells[0][0], plain, /*bypassAC=*/true);
+    SearchAccelerator seeded(ws.mtilelib, /*roundTiles=*/true);
+    seeded.setSeedingMinTiles(0);
+    seeded.GetGoodTileList(ws.mproject, ws.mproject.Cells[0][0], fast, /*bypassAC=*/true);
+    ASSERT_EQ(plain.Count, 100);
+    EXPECT_EQ(plain.Tiles[99].tileid, 99); // the case is the one described above
+    EXPECT_GT(plain.Tiles[99].diff, plain.Tiles[98].diff);
+    ASSERT_EQ(fast.Count, plain.Count);
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(fast.Tiles[i].tileid, plain.Tiles[i].tileid);
+        EXPECT_EQ(fast.Tiles[i].RotateID, plain.Tiles[i].RotateID);
+        EXPECT_EQ(fast.Tiles[i].diff, plain.Tiles[i].diff);
     }
 }
 

@@ -102,11 +102,11 @@ TEST(AreaResample, AgreesWithTheAreaIntegralOnFractionalRectangles)
         int W, H;
     };
     const Case cases[] = {
-        {"shrink", 40, 30, QRectF(1.3, 2.7, 35.2, 21.9), 8, 8},
-        {"shrink wide", 200, 7, QRectF(0.5, 0.25, 199, 6.5), 3, 2},
-        {"enlarge", 5, 4, QRectF(0.2, 0.4, 3.1, 2.9), 11, 7},
-        {"partly outside", 20, 20, QRectF(-6.5, 12.25, 15, 14), 8, 8},
-        {"mixed", 33, 17, QRectF(2.1, 0.9, 30.4, 3.3), 16, 9},
+        {.name = "shrink", .sw = 40, .sh = 30, .rect = QRectF(1.3, 2.7, 35.2, 21.9), .W = 8, .H = 8},
+        {.name = "shrink wide", .sw = 200, .sh = 7, .rect = QRectF(0.5, 0.25, 199, 6.5), .W = 3, .H = 2},
+        {.name = "enlarge", .sw = 5, .sh = 4, .rect = QRectF(0.2, 0.4, 3.1, 2.9), .W = 11, .H = 7},
+        {.name = "partly outside", .sw = 20, .sh = 20, .rect = QRectF(-6.5, 12.25, 15, 14), .W = 8, .H = 8},
+        {.name = "mixed", .sw = 33, .sh = 17, .rect = QRectF(2.1, 0.9, 30.4, 3.3), .W = 16, .H = 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -133,12 +133,12 @@ TEST(FitBitmap, SizeIsTheTruncatedFitWithTheLimitingSideExact)
         QSize expected;
     };
     const Case cases[] = {
-        {"landscape into square", 400, 300, 32, 32, QSize(32, 24)},
-        {"portrait into square", 300, 400, 32, 32, QSize(24, 32)},
-        {"enlarged", 10, 10, 100, 50, QSize(50, 50)},
-        {"truncated side", 3, 1, 10, 10, QSize(10, 3)},
+        {.name = "landscape into square", .w = 400, .h = 300, .W = 32, .H = 32, .expected = QSize(32, 24)},
+        {.name = "portrait into square", .w = 300, .h = 400, .W = 32, .H = 32, .expected = QSize(24, 32)},
+        {.name = "enlarged", .w = 10, .h = 10, .W = 100, .H = 50, .expected = QSize(50, 50)},
+        {.name = "truncated side", .w = 3, .h = 1, .W = 10, .H = 10, .expected = QSize(10, 3)},
         // 49 / 11 * 11 is 48.99999 in floating point; the fit is still 49 wide.
-        {"limiting side free of rounding", 11, 5, 49, 49, QSize(49, 22)},
+        {.name = "limiting side free of rounding", .w = 11, .h = 5, .W = 49, .H = 49, .expected = QSize(49, 22)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,10 +298,10 @@ TEST(ShiftRGB, MovesChannelsThroughClampedTables)
         QRgb in, out;
     };
     const Case cases[] = {
-        {"saturating", 300, -300, 0, 0xFF0AC81E, 0xFFFF001E},
-        {"saturating, other colour", 300, -300, 0, 0xFFFA0580, 0xFFFF0080},
-        {"small offsets clamp at the ends", 10, -10, 5, 0xFFFA0564, 0xFFFF0069},
-        {"none", 0, 0, 0, 0xFF123456, 0xFF123456},
+        {.name = "saturating", .dR = 300, .dG = -300, .dB = 0, .in = 0xFF0AC81E, .out = 0xFFFF001E},
+        {.name = "saturating, other colour", .dR = 300, .dG = -300, .dB = 0, .in = 0xFFFA0580, .out = 0xFFFF0080},
+        {.name = "small offsets clamp at the ends", .dR = 10, .dG = -10, .dB = 5, .in = 0xFFFA0564, .out = 0xFFFF0069},
+        {.name = "none", .dR = 0, .dG = 0, .dB = 0, .in = 0xFF123456, .out = 0xFF123456},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,9 +326,19 @@ TEST(ShiftTowardColor, MovesAFractionOfTheWayTruncatingTowardZero)
     };
     const Case cases[] = {
         // (40, -20, 0): 0.4 of (100, -50, 0).
-        {"tile grey toward cell colour", 0xFF646464, 0xFFC83264, 0.4f, 0xFF32963C, 0xFF5A823C},
+        {.name = "tile grey toward cell colour",
+         .from = 0xFF646464,
+         .to = 0xFFC83264,
+         .factor = 0.4f,
+         .in = 0xFF32963C,
+         .out = 0xFF5A823C},
         // 0.5 * -3 = -1.5 moves by -1, not -2.
-        {"negative halves truncate", 0xFF646464, 0xFF616161, 0.5f, 0xFF646464, 0xFF636363},
+        {.name = "negative halves truncate",
+         .from = 0xFF646464,
+         .to = 0xFF616161,
+         .factor = 0.5f,
+         .in = 0xFF646464,
+         .out = 0xFF636363},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -62,15 +62,15 @@ TEST(RGBToLab, MatchesTheReferenceValues)
         int r, g, b, L, a, bb;
     };
     const Case cases[] = {
-        {"black", 0, 0, 0, 0, 0, 0},
-        {"white", 255, 255, 255, 100, 0, 0},
-        {"mid grey is L 76", 128, 128, 128, 76, 0, 0},
-        {"dark grey takes the linear branch", 2, 2, 2, 7, 0, 0},
-        {"red", 255, 0, 0, 53, 80, 67},
-        {"green", 0, 255, 0, 88, -86, 83},
-        {"blue", 0, 0, 255, 32, 79, -108},
-        {"skin", 132, 112, 94, 73, 3, 9},
-        {"orange", 200, 100, 50, 74, 17, 32},
+        {.name = "black", .r = 0, .g = 0, .b = 0, .L = 0, .a = 0, .bb = 0},
+        {.name = "white", .r = 255, .g = 255, .b = 255, .L = 100, .a = 0, .bb = 0},
+        {.name = "mid grey is L 76", .r = 128, .g = 128, .b = 128, .L = 76, .a = 0, .bb = 0},
+        {.name = "dark grey takes the linear branch", .r = 2, .g = 2, .b = 2, .L = 7, .a = 0, .bb = 0},
+        {.name = "red", .r = 255, .g = 0, .b = 0, .L = 53, .a = 80, .bb = 67},
+        {.name = "green", .r = 0, .g = 255, .b = 0, .L = 88, .a = -86, .bb = 83},
+        {.name = "blue", .r = 0, .g = 0, .b = 255, .L = 32, .a = 79, .bb = -108},
+        {.name = "skin", .r = 132, .g = 112, .b = 94, .L = 73, .a = 3, .bb = 9},
+        {.name = "orange", .r = 200, .g = 100, .b = 50, .L = 74, .a = 17, .bb = 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,15 +133,21 @@ TEST(RGBToHSV, MatchesTheReferenceValues)
         double H, S, V;
     };
     const Case cases[] = {
-        {"orange", 200, 100, 50, 20, 75, 200 * 100.0 / 255},
-        {"black without a division by zero", 0, 0, 0, 0, 0, 0},
-        {"grey", 128, 128, 128, 0, 0, 128 * 100.0 / 255},
-        {"white", 255, 255, 255, 0, 0, 100},
-        {"red", 255, 0, 0, 0, 100, 100},
-        {"green", 0, 255, 0, 120, 100, 100},
-        {"blue", 0, 0, 255, 240, 100, 100},
-        {"magenta wraps below 360", 255, 0, 128, 360 - 128 * 60.0 / 255, 100, 100},
-        {"yellow", 255, 255, 0, 60, 100, 100},
+        {.name = "orange", .r = 200, .g = 100, .b = 50, .H = 20, .S = 75, .V = 200 * 100.0 / 255},
+        {.name = "black without a division by zero", .r = 0, .g = 0, .b = 0, .H = 0, .S = 0, .V = 0},
+        {.name = "grey", .r = 128, .g = 128, .b = 128, .H = 0, .S = 0, .V = 128 * 100.0 / 255},
+        {.name = "white", .r = 255, .g = 255, .b = 255, .H = 0, .S = 0, .V = 100},
+        {.name = "red", .r = 255, .g = 0, .b = 0, .H = 0, .S = 100, .V = 100},
+        {.name = "green", .r = 0, .g = 255, .b = 0, .H = 120, .S = 100, .V = 100},
+        {.name = "blue", .r = 0, .g = 0, .b = 255, .H = 240, .S = 100, .V = 100},
+        {.name = "magenta wraps below 360",
+         .r = 255,
+         .g = 0,
+         .b = 128,
+         .H = 360 - 128 * 60.0 / 255,
+         .S = 100,
+         .V = 100},
+        {.name = "yellow", .r = 255, .g = 255, .b = 0, .H = 60, .S = 100, .V = 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

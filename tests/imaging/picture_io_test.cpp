@@ -1,6 +1,7 @@
 #include "imaging/picture_io.h"
 
 #include "platform/file_io.h"
+#include "tests/support/exif_bytes.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -66,51 +67,12 @@ QByteArray encode(const QImage& img, const char* format)
     return bytes;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void putFile(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(writeFileAtomically(path, bytes).ok()); }
 
-void appendLE16(QByteArray& b, quint16 v)
-{
-    b.append(char(v & 0xFF));
-    b.append(char(v >> 8));
-}
-void appendLE32(QByteArray& b, quint32 v)
-{
-    appendLE16(b, quint16(v & 0xFFFF));
-    appendLE16(b, quint16(v >> 16));
-}
 void appendBE32(QByteArray& b, quint32 v)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
         b.append(char((v >> shift) & 0xFF));
-}
-
-// A JPEG with an APP1 Exif segment holding only the orientation tag, placed right after
-// the start-of-image marker as cameras write it.
-QByteArray withExifOrientation(const QByteArray& jpeg, int orientation)
-{
-    QByteArray tiff("II\x2A\x00", 4);
-    appendLE32(tiff, 8);      // first IFD right after the header
-    appendLE16(tiff, 1);      // one entry
-    appendLE16(tiff, 0x0112); // Orientation
-    appendLE16(tiff, 3);      // SHORT
-    appendLE32(tiff, 1);      // one value
-    appendLE16(tiff, quint16(orientation));
-    appendLE16(tiff, 0);
-    appendLE32(tiff, 0); // no next IFD
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment("\xFF\xE1", 2);
-    const int length = payload.size() + 2;
-    segment.append(char(length >> 8));
-    segment.append(char(length & 0xFF));
-    segment += payload;
-    EXPECT_TRUE(jpeg.startsWith("\xFF\xD8"));
-    return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
 quint32 crc32(const QByteArray& data)
@@ -149,16 +111,16 @@ QByteArray pngHeaderOnly(quint32 w, quint32 h)
 QByteArray bmpHeaderOnly(quint32 w, quint32 h)
 {
     QByteArray bmp("BM");
-    appendLE32(bmp, 54 + 3 * w * h);
-    appendLE32(bmp, 0);
-    appendLE32(bmp, 54);
-    appendLE32(bmp, 40);
-    appendLE32(bmp, w);
-    appendLE32(bmp, h);
-    appendLE16(bmp, 1);
-    appendLE16(bmp, 24);
+    AppendLE32(bmp, 54 + 3 * w * h);
+    AppendLE32(bmp, 0);
+    AppendLE32(bmp, 54);
+    AppendLE32(bmp, 40);
+    AppendLE32(bmp, w);
+    AppendLE32(bmp, h);
+    AppendLE16(bmp, 1);
+    AppendLE16(bmp, 24);
     for (int i = 0; i < 6; ++i)
-        appendLE32(bmp, 0);
+        AppendLE32(bmp, 0);
     return bmp;
 }
 
@@ -188,7 +150,7 @@ TEST(SavePicture, WritesTheFormatItsExtensionNamesAndReadsBack)
         const QString path = dir.filePath(c.file);
         const Status saved = SavePicture(picture, path);
         ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
-        const QByteArray bytes = fileBytes(path);
+        const QByteArray bytes = ReadFileBytes(path);
         EXPECT_TRUE(bytes.startsWith(c.magic) || (!c.altMagic.isEmpty() && bytes.startsWith(c.altMagic)));
         const Result<QImage> loaded = LoadPicture(path);
         ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
@@ -220,7 +182,7 @@ TEST(SavePicture, JpegIsWrittenAtQuality90)
         ASSERT_TRUE(w.write(noise));
     }
     q75 = encode(noise, "JPEG");
-    EXPECT_EQ(fileBytes(path), q90);
+    EXPECT_EQ(ReadFileBytes(path), q90);
     EXPECT_NE(q90.size(), q75.size());
 }
 
@@ -272,12 +234,12 @@ TEST(SavePicture, AFailedWriteKeepsThePreviousPicture)
     QTemporaryDir dir;
     const QString path = dir.filePath("mainimage.png");
     ASSERT_TRUE(SavePicture(quadrants(16, 16), path).ok());
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = ReadFileBytes(path);
     setWriteFaultHook(&failEveryWrite);
     const Status st = SavePicture(halves(32, 32), path);
     setWriteFaultHook(nullptr);
     EXPECT_FALSE(st.ok());
-    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 TEST(LoadPicture, RecognisesTheFormatFromTheContent)
@@ -310,7 +272,7 @@ TEST(LoadPicture, AppliesTheExifOrientation)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Result<QImage> loaded = LoadPictureFromBytes(withExifOrientation(plain, c.orientation), "phone.jpg");
+        const Result<QImage> loaded = LoadPictureFromBytes(WithExifOrientation(plain, c.orientation), "phone.jpg");
         ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
         ASSERT_EQ(loaded->size(), c.size);
         EXPECT_TRUE(colourNear(*loaded, c.redAt.x(), c.redAt.y(), kRed, 40));
@@ -370,7 +332,7 @@ TEST(LoadPicture, ReadsPhotosBeyondTheCodecsDefaultAllocationLimit)
 TEST(LoadPicture, ScaledDecodingKeepsTwiceTheRequestedSize)
 {
     const QByteArray landscape = encode(quadrants(800, 400), "JPEG");
-    const QByteArray portraitPhone = withExifOrientation(landscape, 6); // upright 400 x 800
+    const QByteArray portraitPhone = WithExifOrientation(landscape, 6); // upright 400 x 800
     struct Case {
         const char* name;
         QByteArray bytes;

@@ -122,10 +122,34 @@ TEST(GuideCardMapping, FitsTheOverviewIntoTheLeftSquare)
         double originX, originY, scale;
     };
     const Case cases[] = {
-        {"landscape", {4096, 3072}, 160, 120, 0, 150, 1200.0 / 160},
-        {"portrait", {3072, 4096}, 120, 160, 150, 0, 900.0 / 120},
-        {"square", {4096, 4096}, 1000, 1000, 0, 0, 1.2},
-        {"no overview: the canvas's proportions", {}, 400, 100, 0, 450, 3},
+        {.name = "landscape",
+         .overview = {4096, 3072},
+         .widthPx = 160,
+         .heightPx = 120,
+         .originX = 0,
+         .originY = 150,
+         .scale = 1200.0 / 160},
+        {.name = "portrait",
+         .overview = {3072, 4096},
+         .widthPx = 120,
+         .heightPx = 160,
+         .originX = 150,
+         .originY = 0,
+         .scale = 900.0 / 120},
+        {.name = "square",
+         .overview = {4096, 4096},
+         .widthPx = 1000,
+         .heightPx = 1000,
+         .originX = 0,
+         .originY = 0,
+         .scale = 1.2},
+        {.name = "no overview: the canvas's proportions",
+         .overview = {},
+         .widthPx = 400,
+         .heightPx = 100,
+         .originX = 0,
+         .originY = 450,
+         .scale = 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

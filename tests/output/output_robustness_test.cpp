@@ -6,6 +6,7 @@
 
 #include "engine/workspace.h"
 #include "platform/file_io.h"
+#include "tests/support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,12 +24,6 @@ bool failEveryWrite(const QString&)
     return false;
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(RobotPage, StaysInsideTheGridForAnyPageNumberAndSize)
@@ -37,24 +32,57 @@ TEST(RobotPage, StaysInsideTheGridForAnyPageNumberAndSize)
     TMosaicProject& p = ws->mproject;
     struct Case {
         const char* name;
-        int hcc, vcc, px, py, ch, cv;
+        int hcc, vcc;
+        RobotCodePage page;
         RobotPageBlock expected;
     };
     const Case cases[] = {
-        {"first page", 48, 48, 0, 0, 10, 10, {0, 0, 9, 9}},
-        {"last, partial page", 48, 48, 4, 4, 10, 10, {40, 40, 47, 47}},
-        {"beyond the mosaic", 48, 48, 5, 0, 10, 10, {50, 0, 47, 9}},
-        {"before the first page", 48, 48, -1, 0, 10, 10, {0, 0, -1, 9}},
-        {"page size zero", 48, 48, 0, 0, 0, 10, {0, 0, -1, 9}},
-        {"page number that overflows", 48, 48, INT_MAX, INT_MAX, 1000, 1000, {INT_MAX, INT_MAX, 47, 47}},
-        {"counts beyond the grid", 5000, 5000, 0, 0, 200, 200, {0, 0, 99, 99}},
-        {"negative counts", -3, -3, 0, 0, 10, 10, {0, 0, -1, -1}},
+        {.name = "first page",
+         .hcc = 48,
+         .vcc = 48,
+         .page = {.x = 0, .y = 0, .cellsH = 10, .cellsV = 10},
+         .expected = {0, 0, 9, 9}},
+        {.name = "last, partial page",
+         .hcc = 48,
+         .vcc = 48,
+         .page = {.x = 4, .y = 4, .cellsH = 10, .cellsV = 10},
+         .expected = {40, 40, 47, 47}},
+        {.name = "beyond the mosaic",
+         .hcc = 48,
+         .vcc = 48,
+         .page = {.x = 5, .y = 0, .cellsH = 10, .cellsV = 10},
+         .expected = {50, 0, 47, 9}},
+        {.name = "before the first page",
+         .hcc = 48,
+         .vcc = 48,
+         .page = {.x = -1, .y = 0, .cellsH = 10, .cellsV = 10},
+         .expected = {0, 0, -1, 9}},
+        {.name = "page size zero",
+         .hcc = 48,
+         .vcc = 48,
+         .page = {.x = 0, .y = 0, .cellsH = 0, .cellsV = 10},
+         .expected = {0, 0, -1, 9}},
+        {.name = "page number that overflows",
+         .hcc = 48,
+         .vcc = 48,
+         .page = {.x = INT_MAX, .y = INT_MAX, .cellsH = 1000, .cellsV = 1000},
+         .expected = {INT_MAX, INT_MAX, 47, 47}},
+        {.name = "counts beyond the grid",
+         .hcc = 5000,
+         .vcc = 5000,
+         .page = {.x = 0, .y = 0, .cellsH = 200, .cellsV = 200},
+         .expected = {0, 0, 99, 99}},
+        {.name = "negative counts",
+         .hcc = -3,
+         .vcc = -3,
+         .page = {.x = 0, .y = 0, .cellsH = 10, .cellsV = 10},
+         .expected = {0, 0, -1, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         p.cfg.Hcc = c.hcc;
         p.cfg.Vcc = c.vcc;
-        const RobotPageBlock b = RobotPage(p, c.px, c.py, c.ch, c.cv);
+        const RobotPageBlock b = RobotPage(p, c.page);
         EXPECT_EQ(b.x1, c.expected.x1);
         EXPECT_EQ(b.y1, c.expected.y1);
         EXPECT_EQ(b.x2, c.expected.x2);
@@ -73,7 +101,8 @@ TEST(RobotCode, APageBeforeTheFirstPlacesNothing)
             p.Cells[y][x].TileID = 0;
     // Memory before the grid holds the configuration; a negative page must not read it
     // as cells.
-    const QStringList lines = GenerateRobotCode(p, ws->mtilelib, -1, 0, 2, 2, nullptr, ws->platform, QLocale::c());
+    const QStringList lines = GenerateRobotCode(
+        p, ws->mtilelib, RobotCodePage{.x = -1, .y = 0, .cellsH = 2, .cellsV = 2}, nullptr, ws->platform, QLocale::c());
     EXPECT_EQ(lines.count(QStringLiteral("(***Tile count: 0  ***)")), 1);
     EXPECT_EQ(lines.filter(QStringLiteral("M102")).size(), 0);
 }
@@ -95,7 +124,10 @@ TEST(OutputWriters, AFailedWriteKeepsThePreviousFile)
     const Case cases[] = {
         {"robot code", "Robot_X0Y0.txt",
          [](const QString& path, Workspace& w) {
-             return SaveRobotCode(GenerateRobotCode(w.mproject, w.mtilelib, 0, 0, 1, 1, nullptr, w.platform), path);
+             return SaveRobotCode(GenerateRobotCode(w.mproject, w.mtilelib,
+                                                    RobotCodePage{.x = 0, .y = 0, .cellsH = 1, .cellsV = 1}, nullptr,
+                                                    w.platform),
+                                  path);
          }},
         {"statistics workbook", "stats.xlsx",
          [](const QString& path, Workspace& w) { return WriteTileStatisticsXlsx(path, w.mproject, w.mtilelib); }},
@@ -107,7 +139,7 @@ TEST(OutputWriters, AFailedWriteKeepsThePreviousFile)
         QTemporaryDir dir;
         const QString path = dir.filePath(QLatin1String(c.file));
         ASSERT_TRUE(c.write(path, *ws).ok());
-        const QByteArray before = readFile(path);
+        const QByteArray before = ReadFileBytes(path);
         ASSERT_FALSE(before.isEmpty());
 
         p.Cells[0][0].TileID = -1; // the next file would differ
@@ -118,7 +150,7 @@ TEST(OutputWriters, AFailedWriteKeepsThePreviousFile)
 
         ASSERT_FALSE(st.ok());
         EXPECT_TRUE(st.error().contains(QLatin1String(c.file))) << st.error().toStdString();
-        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(ReadFileBytes(path), before);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QLatin1String(c.file)});
     }
 }

@@ -1,6 +1,7 @@
 #include "output/robot_code.h"
 
 #include "engine/workspace.h"
+#include "tests/support/file_bytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,12 +27,6 @@ void layGrid(TMosaicProject& p, int hcc, int vcc)
         }
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class RecordingProgress : public Progress {
 public:
     void setMaximum(int m) override { maximum = m; }
@@ -50,13 +45,14 @@ TEST(RobotCode, TwoTileExampleComesOutLineForLine)
     ws->mproject.Cells[0][0].TileID = 1;
     ws->mproject.Cells[0][1].TileID = 0;
 
-    const QStringList lines = GenerateRobotCode(ws->mproject, ws->mtilelib, 0, 0, 10, 10, nullptr, ws->platform,
-                                                QLocale::c());
+    const QStringList lines =
+        GenerateRobotCode(ws->mproject, ws->mtilelib, RobotCodePage{.x = 0, .y = 0, .cellsH = 10, .cellsV = 10},
+                          nullptr, ws->platform, QLocale::c());
     ASSERT_EQ(lines.size(), 41);
     QTemporaryDir dir;
     const QString path = dir.filePath(RobotCodeFileName(0, 0) + ".txt");
     ASSERT_TRUE(SaveRobotCode(lines, path).ok());
-    EXPECT_EQ(readFile(path), readFile(QStringLiteral(QUILLARY_GOLDEN_DIR "/robot_two_tiles.txt")));
+    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(QStringLiteral(QUILLARY_GOLDEN_DIR "/robot_two_tiles.txt")));
     EXPECT_EQ(RobotCodeFileName(3, 4), QString("Robot_X3Y4"));
 }
 
@@ -70,8 +66,9 @@ TEST(RobotCode, ChangesPanelAfterEightyPlacementsAndRestartsAtTheFeederBase)
             ws->mproject.Cells[y][x].TileID = 0;
 
     RecordingProgress progress;
-    const QStringList lines = GenerateRobotCode(ws->mproject, ws->mtilelib, 0, 0, 10, 10, &progress, ws->platform,
-                                                QLocale::c());
+    const QStringList lines =
+        GenerateRobotCode(ws->mproject, ws->mtilelib, RobotCodePage{.x = 0, .y = 0, .cellsH = 10, .cellsV = 10},
+                          &progress, ws->platform, QLocale::c());
     EXPECT_EQ(lines.count("(***change new panel! ----------------------------------***)"), 1);
     QStringList picks;
     for (int i = 0; i < lines.size(); ++i)
@@ -96,8 +93,9 @@ TEST(RobotCode, VisitsColumnByColumnAndPlacesTheTopLeftCellAtMinus400)
     ws->mproject.Cells[2][2].TileID = 0;
     ws->mproject.Cells[3][2].TileID = 0;
     ws->mproject.Cells[2][3].TileID = 0;
-    const QStringList lines = GenerateRobotCode(ws->mproject, ws->mtilelib, 1, 1, 2, 2, nullptr, ws->platform,
-                                                QLocale::c());
+    const QStringList lines =
+        GenerateRobotCode(ws->mproject, ws->mtilelib, RobotCodePage{.x = 1, .y = 1, .cellsH = 2, .cellsV = 2}, nullptr,
+                          ws->platform, QLocale::c());
     QStringList places;
     for (int i = 0; i + 3 < lines.size(); ++i)
         if (lines[i].startsWith("g0") && lines[i + 3] == "M102")
@@ -111,8 +109,9 @@ TEST(RobotCode, APageBeyondTheMosaicListsEveryFeederWithCountZero)
     layGrid(ws->mproject, 4, 4);
     ws->mtilelib.Count = 3;
     ws->mproject.Cells[0][0].TileID = 1;
-    const QStringList lines = GenerateRobotCode(ws->mproject, ws->mtilelib, 5, 0, 2, 2, nullptr, ws->platform,
-                                                QLocale::c());
+    const QStringList lines =
+        GenerateRobotCode(ws->mproject, ws->mtilelib, RobotCodePage{.x = 5, .y = 0, .cellsH = 2, .cellsV = 2}, nullptr,
+                          ws->platform, QLocale::c());
     EXPECT_EQ(lines.first(), QString("(** Page X5Y0  **)"));
     EXPECT_EQ(lines.count("(***Tile count: 0  ***)"), 3);
     EXPECT_EQ(lines.size(), 1 + 3 * 4 + 2);
@@ -125,8 +124,9 @@ TEST(RobotCode, UsesTheLocaleDecimalSeparatorAndGivesEveryFeederABase)
     layGrid(ws->mproject, 2, 1);
     ws->mtilelib.Count = 2;
     ws->mproject.Cells[0][1].TileID = 0;
-    const QStringList lines = GenerateRobotCode(ws->mproject, ws->mtilelib, 0, 0, 10, 10, nullptr, ws->platform,
-                                                QLocale(QLocale::German, QLocale::Germany));
+    const QStringList lines =
+        GenerateRobotCode(ws->mproject, ws->mtilelib, RobotCodePage{.x = 0, .y = 0, .cellsH = 10, .cellsV = 10},
+                          nullptr, ws->platform, QLocale(QLocale::German, QLocale::Germany));
     EXPECT_TRUE(lines.contains("g0 X-380,00 Y0,00"));
     EXPECT_EQ(lines.last(), QString("g0 X0,00 Y0,00"));
 

@@ -9,6 +9,7 @@
 #include "engine/workspace.h"
 #include "platform/file_io.h"
 #include "platform/services.h"
+#include "tests/support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,12 +34,6 @@ QString g_failingSuffix;
 bool failMatchingWrites(const QString& path)
 {
     return !path.endsWith(g_failingSuffix);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList entriesOf(const QString& folder)
@@ -66,8 +61,8 @@ TEST(ExtractPackage, AnEntryThatCannotBeWrittenKeepsTheFileItWouldReplace)
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error(), QStringLiteral("pack.zip: entry \"b.pat\" cannot be written to %1 (no space left on device)")
                               .arg(QFileInfo(joinPath(out, "b.pat")).canonicalFilePath()));
-    EXPECT_EQ(readFile(joinPath(out, "a.pat")), QByteArray("new a"));
-    EXPECT_EQ(readFile(joinPath(out, "b.pat")), QByteArray("old b"));
+    EXPECT_EQ(ReadFileBytes(joinPath(out, "a.pat")), QByteArray("new a"));
+    EXPECT_EQ(ReadFileBytes(joinPath(out, "b.pat")), QByteArray("old b"));
     EXPECT_EQ(entriesOf(out), (QStringList{"a.pat", "b.pat"}));
 }
 
@@ -94,7 +89,7 @@ TEST(ExtractPackage, AFullDiskKeepsTheFileTheEntryWouldReplace)
 
     ASSERT_FALSE(st.ok());
     EXPECT_TRUE(st.error().startsWith("big.zip: entry \"large.bin\" cannot be written to")) << st.error().toStdString();
-    EXPECT_EQ(readFile(joinPath(out, "large.bin")), previous);
+    EXPECT_EQ(ReadFileBytes(joinPath(out, "large.bin")), previous);
     EXPECT_EQ(entriesOf(out), QStringList{"large.bin"});
 }
 
@@ -121,8 +116,8 @@ TEST(InstallSampleContent, AFailedWriteKeepsTheInstalledFiles)
 
     ASSERT_FALSE(st.ok());
     EXPECT_TRUE(st.error().contains("QLYhelp.pdf")) << st.error().toStdString();
-    EXPECT_EQ(readFile(libraryZip), QByteArray("installed library zip"));
-    EXPECT_EQ(readFile(patternZip), QByteArray("installed pattern zip"));
+    EXPECT_EQ(ReadFileBytes(libraryZip), QByteArray("installed library zip"));
+    EXPECT_EQ(ReadFileBytes(patternZip), QByteArray("installed pattern zip"));
     EXPECT_FALSE(QFileInfo::exists(joinPath(f.DataRoot, "QLYhelp.pdf")));
     EXPECT_EQ(entriesOf(f.userLibraryFolder), QStringList{"DefaultSample.zip"});
 }

@@ -4,6 +4,7 @@
 #include "engine/workspace.h"
 #include "packages/zip_write.h"
 #include "platform/file_io.h"
+#include "tests/support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,12 +33,6 @@ public:
     int closed = 0;
 };
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A resource root holding a small library package, a pattern pack and a manual.
 struct Content {
     QTemporaryDir root;
@@ -48,7 +43,7 @@ struct Content {
                                 ZipSource::folderEntry("ready/"), ZipSource::fromBytes("ready/a.jpg", "a")};
         EXPECT_TRUE(WriteZip(root.filePath("Resource_1"), lib).ok());
         if (brokenLibrary) {
-            QByteArray bytes = readFile(root.filePath("Resource_1"));
+            QByteArray bytes = ReadFileBytes(root.filePath("Resource_1"));
             bytes.truncate(bytes.size() / 2);
             EXPECT_TRUE(writeFileAtomically(root.filePath("Resource_1"), bytes).ok());
         }
@@ -76,9 +71,9 @@ TEST(InstallSampleContent, FirstStartWritesTheFilesAndExtractsBothPackages)
     RecordingMonitor monitor;
     ASSERT_TRUE(InstallSampleContent(*m.ws, content.root.path(), &monitor).ok());
 
-    EXPECT_EQ(readFile(m.data("QLYhelp.pdf")), QByteArray("%PDF-1.4 manual"));
-    EXPECT_EQ(readFile(m.data("Patterns.zip")), readFile(content.root.filePath("Resource_2")));
-    EXPECT_EQ(readFile(m.data("Tilelibs/DefaultSample.zip")), readFile(content.root.filePath("Resource_1")));
+    EXPECT_EQ(ReadFileBytes(m.data("QLYhelp.pdf")), QByteArray("%PDF-1.4 manual"));
+    EXPECT_EQ(ReadFileBytes(m.data("Patterns.zip")), ReadFileBytes(content.root.filePath("Resource_2")));
+    EXPECT_EQ(ReadFileBytes(m.data("Tilelibs/DefaultSample.zip")), ReadFileBytes(content.root.filePath("Resource_1")));
     EXPECT_TRUE(QFileInfo(m.data("Tilelibs/DefaultSample/imagelib.dat")).isFile());
     EXPECT_TRUE(QFileInfo(m.data("Tilelibs/DefaultSample/source")).isDir());
     EXPECT_TRUE(QFileInfo(m.data("Tilelibs/DefaultSample/ready/a.jpg")).isFile());
@@ -102,9 +97,9 @@ TEST(InstallSampleContent, SecondStartExtractsNothingAndRewritesOnlyTheZips)
     RecordingMonitor monitor;
     ASSERT_TRUE(InstallSampleContent(*m.ws, content.root.path(), &monitor).ok());
     EXPECT_TRUE(monitor.captions.isEmpty());
-    EXPECT_EQ(readFile(m.data("QLYhelp.pdf")), QByteArray("user's copy"));
-    EXPECT_EQ(readFile(m.data("Patterns.zip")), readFile(content.root.filePath("Resource_2")));
-    EXPECT_EQ(readFile(m.data("Tilelibs/DefaultSample/ready/a.jpg")), QByteArray("edited"));
+    EXPECT_EQ(ReadFileBytes(m.data("QLYhelp.pdf")), QByteArray("user's copy"));
+    EXPECT_EQ(ReadFileBytes(m.data("Patterns.zip")), ReadFileBytes(content.root.filePath("Resource_2")));
+    EXPECT_EQ(ReadFileBytes(m.data("Tilelibs/DefaultSample/ready/a.jpg")), QByteArray("edited"));
 }
 
 TEST(InstallSampleContent, OnlyAMissingEllipsePatternBringsThePackBack)

@@ -3,6 +3,8 @@
 // refuses to write (traversing names, symbolic links) and patches that damage archives
 // written by WriteZip in controlled ways.
 
+#include "tests/support/file_bytes.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -22,16 +24,6 @@ inline std::uint32_t crc32(const QByteArray& data)
     return ~crc;
 }
 
-inline void put16(QByteArray& out, std::uint32_t v)
-{
-    out.append(static_cast<char>(v & 0xFF));
-    out.append(static_cast<char>((v >> 8) & 0xFF));
-}
-inline void put32(QByteArray& out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 inline std::uint32_t get16(const QByteArray& in, qsizetype at)
 {
     return static_cast<std::uint8_t>(in[at]) | (static_cast<std::uint32_t>(static_cast<std::uint8_t>(in[at + 1])) << 8);
@@ -66,49 +58,49 @@ inline QByteArray buildStoredZip(const QList<RawEntry>& entries)
         const auto offset = static_cast<std::uint32_t>(out.size());
         const std::uint32_t crc = crc32(e.data);
         const auto size = static_cast<std::uint32_t>(e.data.size());
-        put32(out, 0x04034b50);
-        put16(out, 20);
-        put16(out, 0);    // flags
-        put16(out, 0);    // stored
-        put16(out, 0);    // time
-        put16(out, 0x21); // date 1980-01-01
-        put32(out, crc);
-        put32(out, size);
-        put32(out, size);
-        put16(out, static_cast<std::uint32_t>(e.name.size()));
-        put16(out, 0);
+        AppendLE32(out, 0x04034b50);
+        AppendLE16(out, 20);
+        AppendLE16(out, 0);    // flags
+        AppendLE16(out, 0);    // stored
+        AppendLE16(out, 0);    // time
+        AppendLE16(out, 0x21); // date 1980-01-01
+        AppendLE32(out, crc);
+        AppendLE32(out, size);
+        AppendLE32(out, size);
+        AppendLE16(out, static_cast<std::uint32_t>(e.name.size()));
+        AppendLE16(out, 0);
         out += e.name;
         out += e.data;
 
-        put32(central, 0x02014b50);
-        put16(central, (static_cast<std::uint32_t>(e.opsys) << 8) | 20);
-        put16(central, 20);
-        put16(central, 0);
-        put16(central, 0);
-        put16(central, 0);
-        put16(central, 0x21);
-        put32(central, crc);
-        put32(central, size);
-        put32(central, size);
-        put16(central, static_cast<std::uint32_t>(e.name.size()));
-        put16(central, 0); // extra
-        put16(central, 0); // comment
-        put16(central, 0); // disk
-        put16(central, 0); // internal attributes
-        put32(central, e.externalAttributes);
-        put32(central, offset);
+        AppendLE32(central, 0x02014b50);
+        AppendLE16(central, (static_cast<std::uint32_t>(e.opsys) << 8) | 20);
+        AppendLE16(central, 20);
+        AppendLE16(central, 0);
+        AppendLE16(central, 0);
+        AppendLE16(central, 0);
+        AppendLE16(central, 0x21);
+        AppendLE32(central, crc);
+        AppendLE32(central, size);
+        AppendLE32(central, size);
+        AppendLE16(central, static_cast<std::uint32_t>(e.name.size()));
+        AppendLE16(central, 0); // extra
+        AppendLE16(central, 0); // comment
+        AppendLE16(central, 0); // disk
+        AppendLE16(central, 0); // internal attributes
+        AppendLE32(central, e.externalAttributes);
+        AppendLE32(central, offset);
         central += e.name;
     }
     const auto centralOffset = static_cast<std::uint32_t>(out.size());
     out += central;
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, static_cast<std::uint32_t>(entries.size()));
-    put16(out, static_cast<std::uint32_t>(entries.size()));
-    put32(out, static_cast<std::uint32_t>(central.size()));
-    put32(out, centralOffset);
-    put16(out, 0);
+    AppendLE32(out, 0x06054b50);
+    AppendLE16(out, 0);
+    AppendLE16(out, 0);
+    AppendLE16(out, static_cast<std::uint32_t>(entries.size()));
+    AppendLE16(out, static_cast<std::uint32_t>(entries.size()));
+    AppendLE32(out, static_cast<std::uint32_t>(central.size()));
+    AppendLE32(out, centralOffset);
+    AppendLE16(out, 0);
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include "packages/zip_write.h"
 #include "platform/services.h"
 #include "tests/packages/zip_bytes.h"
+#include "tests/support/file_bytes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -64,12 +65,6 @@ QByteArray randomBytes(int size, quint32 seed)
     return bytes;
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -127,8 +122,8 @@ TEST(ExtractPackage, CountsEachEntryOnceAndEndsWithZeroAndDashes)
     // Every report pumps events; the final reset does not need to.
     EXPECT_EQ(pump.count, progress.texts.size() - 1);
 
-    EXPECT_EQ(readFile(dir.filePath("out/tiles/a.jpg")), big);
-    EXPECT_EQ(readFile(dir.filePath("out/tiles/b.jpg")), QByteArray("bbb"));
+    EXPECT_EQ(ReadFileBytes(dir.filePath("out/tiles/a.jpg")), big);
+    EXPECT_EQ(ReadFileBytes(dir.filePath("out/tiles/b.jpg")), QByteArray("bbb"));
     EXPECT_TRUE(QFileInfo(dir.filePath("out/readme.txt")).isFile());
     EXPECT_EQ(QFileInfo(dir.filePath("out/readme.txt")).size(), 0);
 }
@@ -156,9 +151,9 @@ TEST(ExtractPackage, ReplacesExistingFilesAndLeavesOthersAlone)
         WriteZip(zip, {ZipSource::fromBytes("a.txt", "new a"), ZipSource::fromBytes("sub/b.txt", "new b")}).ok());
 
     ASSERT_TRUE(ExtractPackage(zip, out, nullptr, Platform{}).ok());
-    EXPECT_EQ(readFile(out + "/a.txt"), QByteArray("new a"));
-    EXPECT_EQ(readFile(out + "/sub/b.txt"), QByteArray("new b"));
-    EXPECT_EQ(readFile(out + "/keep.txt"), QByteArray("mine"));
+    EXPECT_EQ(ReadFileBytes(out + "/a.txt"), QByteArray("new a"));
+    EXPECT_EQ(ReadFileBytes(out + "/sub/b.txt"), QByteArray("new b"));
+    EXPECT_EQ(ReadFileBytes(out + "/keep.txt"), QByteArray("mine"));
     EXPECT_EQ(filesBelow(out), (QStringList{"a.txt", "keep.txt", "sub/b.txt"}));
 }
 
@@ -198,14 +193,14 @@ TEST(ExtractPackage, ExtractsStoredAndDeflatedEntries)
         QTemporaryDir dir;
         const QString zip = dir.filePath("p.zip");
         ASSERT_TRUE(WriteZip(zip, {ZipSource::fromBytes("d/entry.bin", c.data, c.stored)}).ok());
-        const zipbytes::EntryLocation loc = zipbytes::locate(readFile(zip), "d/entry.bin");
+        const zipbytes::EntryLocation loc = zipbytes::locate(ReadFileBytes(zip), "d/entry.bin");
         EXPECT_EQ(loc.method, c.stored ? 0u : 8u);
         if (!c.stored && c.data == text) {
             EXPECT_LT(loc.compressedSize, static_cast<std::uint32_t>(text.size() / 10));
         }
         const Status st = ExtractPackage(zip, dir.filePath("out"), nullptr, Platform{});
         ASSERT_TRUE(st.ok()) << st.error().toStdString();
-        EXPECT_EQ(readFile(dir.filePath("out/d/entry.bin")), c.data);
+        EXPECT_EQ(ReadFileBytes(dir.filePath("out/d/entry.bin")), c.data);
     }
 }
 
@@ -243,7 +238,7 @@ TEST(ExtractPackage, RefusesNamesThatLeaveTheTargetFolderAndKeepsTheEntriesBefor
         EXPECT_EQ(st.error(),
                   QStringLiteral("DefaultSample.zip: entry \"%1\" would be written outside the target folder")
                       .arg(QString::fromUtf8(c.entry)));
-        EXPECT_EQ(readFile(target + "/safe.txt"), QByteArray("safe"));
+        EXPECT_EQ(ReadFileBytes(target + "/safe.txt"), QByteArray("safe"));
         EXPECT_FALSE(QFileInfo::exists(target + "/after.txt"));
         EXPECT_EQ(filesBelow(dir.filePath("deep")), QStringList{"out/safe.txt"});
         EXPECT_TRUE(filesBelow(outside).isEmpty());
@@ -312,7 +307,7 @@ TEST(ExtractPackage, ALinkAlreadyInTheTargetDoesNotLetAnEntryOut)
                                       .arg(QString::fromUtf8(c.entry))))
             << st.error().toStdString();
         EXPECT_EQ(filesBelow(outside), QStringList{"victim.txt"});
-        EXPECT_EQ(readFile(outside + "/victim.txt"), QByteArray("untouched"));
+        EXPECT_EQ(ReadFileBytes(outside + "/victim.txt"), QByteArray("untouched"));
     }
 }
 
@@ -326,7 +321,7 @@ TEST(ExtractPackage, FollowsALinkThatStaysInsideTheTarget)
     ASSERT_TRUE(WriteZip(zip, {ZipSource::fromBytes("alias/x.txt", "x")}).ok());
     const Status st = ExtractPackage(zip, target, nullptr, Platform{});
     ASSERT_TRUE(st.ok()) << st.error().toStdString();
-    EXPECT_EQ(readFile(target + "/real/x.txt"), QByteArray("x"));
+    EXPECT_EQ(ReadFileBytes(target + "/real/x.txt"), QByteArray("x"));
 }
 
 TEST(ExtractPackage, ATruncatedOrForeignArchiveIsReportedByName)
@@ -335,7 +330,7 @@ TEST(ExtractPackage, ATruncatedOrForeignArchiveIsReportedByName)
     const QString good = dir.filePath("good.zip");
     ASSERT_TRUE(
         WriteZip(good, {ZipSource::fromBytes("a.txt", randomBytes(5000, 4)), ZipSource::fromBytes("b.txt", "b")}).ok());
-    const QByteArray bytes = readFile(good);
+    const QByteArray bytes = ReadFileBytes(good);
     struct Case {
         const char* name;
         QByteArray contents;
@@ -374,7 +369,7 @@ TEST(ExtractPackage, ADamagedEntryLeavesNoFileUnderItsNameAndKeepsTheOnesBefore)
             WriteZip(zip, {ZipSource::fromBytes("a.txt", "first"), ZipSource::fromBytes("b.bin", payload, c.stored),
                            ZipSource::fromBytes("c.txt", "third")})
                 .ok());
-        QByteArray bytes = readFile(zip);
+        QByteArray bytes = ReadFileBytes(zip);
         const zipbytes::EntryLocation loc = zipbytes::locate(bytes, "b.bin");
         // Late in the data, so that earlier chunks are already on disk when it fails.
         const qsizetype at = loc.dataStart + loc.compressedSize - 100;
@@ -386,8 +381,8 @@ TEST(ExtractPackage, ADamagedEntryLeavesNoFileUnderItsNameAndKeepsTheOnesBefore)
         const Status st = ExtractPackage(zip, out, nullptr, Platform{});
         ASSERT_FALSE(st.ok());
         EXPECT_TRUE(st.error().startsWith("crc.zip: entry \"b.bin\" is damaged")) << st.error().toStdString();
-        EXPECT_EQ(readFile(out + "/a.txt"), QByteArray("first"));
-        EXPECT_EQ(readFile(out + "/b.bin"), QByteArray("previous b"));
+        EXPECT_EQ(ReadFileBytes(out + "/a.txt"), QByteArray("first"));
+        EXPECT_EQ(ReadFileBytes(out + "/b.bin"), QByteArray("previous b"));
         EXPECT_EQ(filesBelow(out), (QStringList{"a.txt", "b.bin"}));
     }
 }
@@ -399,7 +394,7 @@ TEST(ExtractPackage, StopsAnEntryThatInflatesBeyondItsStatedSize)
     ASSERT_TRUE(WriteZip(zip, {ZipSource::fromBytes("ok.txt", "fine"),
                                ZipSource::fromBytes("zeros.bin", QByteArray(4 << 20, '\0'))})
                     .ok());
-    QByteArray bytes = readFile(zip);
+    QByteArray bytes = ReadFileBytes(zip);
     zipbytes::setClaimedSize(bytes, "zeros.bin", 1000);
     writeFile(zip, bytes);
 
@@ -430,7 +425,7 @@ TEST(ExtractPackage, RefusesArchivesClaimingMoreThanTwoGibibytes)
         ASSERT_TRUE(
             WriteZip(zip, {ZipSource::fromBytes("a.bin", QByteArray(1000, 'a')), ZipSource::fromBytes("b.bin", "b")})
                 .ok());
-        QByteArray bytes = readFile(zip);
+        QByteArray bytes = ReadFileBytes(zip);
         zipbytes::setClaimedSize(bytes, "a.bin", c.first);
         zipbytes::setClaimedSize(bytes, "b.bin", c.second);
         writeFile(zip, bytes);

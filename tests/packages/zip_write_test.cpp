@@ -3,6 +3,7 @@
 #include "packages/zip_extract.h"
 #include "platform/services.h"
 #include "tests/packages/zip_bytes.h"
+#include "tests/support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,11 +21,6 @@ static void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace {
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 TEST(WriteZip, WritesBytesFilesAndFoldersThatExtractBack)
@@ -43,14 +39,14 @@ TEST(WriteZip, WritesBytesFilesAndFoldersThatExtractBack)
                        ZipSource::folderEntry("Default/empty")});
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
 
-    const QByteArray bytes = readFile(zip);
+    const QByteArray bytes = ReadFileBytes(zip);
     EXPECT_EQ(zipbytes::locate(bytes, "Default/ready/1.jpg").method, 8u);
     EXPECT_EQ(zipbytes::locate(bytes, "Default/imagelib.dat").method, 0u);
     EXPECT_NO_THROW(zipbytes::locate(bytes, "Default/empty/"));
 
     ASSERT_TRUE(ExtractPackage(zip, dir.filePath("out"), nullptr, Platform{}).ok());
-    EXPECT_EQ(readFile(dir.filePath("out/Default/ready/1.jpg")), readFile(source));
-    EXPECT_EQ(readFile(dir.filePath("out/Default/imagelib.dat")), QByteArray("catalogue"));
+    EXPECT_EQ(ReadFileBytes(dir.filePath("out/Default/ready/1.jpg")), ReadFileBytes(source));
+    EXPECT_EQ(ReadFileBytes(dir.filePath("out/Default/imagelib.dat")), QByteArray("catalogue"));
     EXPECT_TRUE(QFileInfo(dir.filePath("out/Default/empty")).isDir());
 }
 
@@ -62,7 +58,7 @@ TEST(WriteZip, NonAsciiNamesSurviveTheRoundTrip)
                                            "e \xe2\x82\xac.jpg");
     ASSERT_TRUE(WriteZip(zip, {ZipSource::fromBytes(name, "x")}).ok());
     ASSERT_TRUE(ExtractPackage(zip, dir.filePath("out"), nullptr, Platform{}).ok());
-    EXPECT_EQ(readFile(dir.filePath("out/") + name), QByteArray("x"));
+    EXPECT_EQ(ReadFileBytes(dir.filePath("out/") + name), QByteArray("x"));
 }
 
 TEST(WriteZip, AnEmptyListGivesAnArchiveWithNoEntries)
@@ -79,7 +75,7 @@ TEST(WriteZip, RefusesBadEntriesAndKeepsAnExistingArchive)
     QTemporaryDir dir;
     const QString zip = dir.filePath("p.zip");
     ASSERT_TRUE(WriteZip(zip, {ZipSource::fromBytes("old.txt", "old")}).ok());
-    const QByteArray before = readFile(zip);
+    const QByteArray before = ReadFileBytes(zip);
 
     struct Case {
         const char* name;
@@ -103,6 +99,6 @@ TEST(WriteZip, RefusesBadEntriesAndKeepsAnExistingArchive)
         const Status st = WriteZip(zip, c.entries);
         ASSERT_FALSE(st.ok());
         EXPECT_EQ(st.error(), c.error);
-        EXPECT_EQ(readFile(zip), before);
+        EXPECT_EQ(ReadFileBytes(zip), before);
     }
 }

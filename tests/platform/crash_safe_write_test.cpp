@@ -3,6 +3,8 @@
 
 #include "platform/file_io.h"
 
+#include "tests/support/file_bytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,12 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool failEveryWrite(const QString&)
 {
@@ -89,10 +85,10 @@ TEST(WriteFileAtomically, AWriterKilledHalfWayLeavesThePreviousFileWhole)
     ASSERT_TRUE(WIFSIGNALED(status));
 
     EXPECT_GE(partial, 2 << 20);
-    EXPECT_EQ(contents(path), previous);
+    EXPECT_EQ(ReadFileBytes(path), previous);
     // And the next write goes through.
     ASSERT_TRUE(writeFileAtomically(path, QByteArray("after")).ok());
-    EXPECT_EQ(contents(path), QByteArray("after"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("after"));
 }
 
 TEST(ReplaceFileWith, MovesTheFinishedFileOverTheTargetKeepingItsPermissions)
@@ -111,7 +107,7 @@ TEST(ReplaceFileWith, MovesTheFinishedFileOverTheTargetKeepingItsPermissions)
 
     const Status st = replaceFileWith(temp, path);
     ASSERT_TRUE(st.ok()) << st.error().toStdString();
-    EXPECT_EQ(contents(path), QByteArray("new"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("new"));
     EXPECT_FALSE(QFileInfo::exists(temp));
     struct stat info;
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
@@ -141,7 +137,7 @@ TEST(ReplaceFileWith, AFailureKeepsTheTargetAndRemovesTheTemporaryFile)
         setWriteFaultHook(nullptr);
         ASSERT_FALSE(st.ok());
         EXPECT_TRUE(st.error().contains(path)) << st.error().toStdString();
-        EXPECT_EQ(contents(path), QByteArray("old"));
+        EXPECT_EQ(ReadFileBytes(path), QByteArray("old"));
         EXPECT_FALSE(QFileInfo::exists(temp));
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/file_io.h"
 #include "platform/services.h"
+#include "tests/support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +11,6 @@
 namespace {
 bool failEveryWrite(const QString&) { return false; }
 
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 TEST(WriteFileAtomically, AFailedWriteKeepsThePreviousFileAndLeavesNoTemporary)
@@ -29,7 +25,7 @@ TEST(WriteFileAtomically, AFailedWriteKeepsThePreviousFileAndLeavesNoTemporary)
 
     EXPECT_FALSE(st.ok());
     EXPECT_TRUE(st.error().contains(path)) << st.error().toStdString();
-    EXPECT_EQ(contents(path), QByteArray("old contents"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("old contents"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"imagelib.dat"});
 }
 
@@ -39,7 +35,7 @@ TEST(WriteFileAtomically, ReplacesTheFileWhenTheWriteSucceeds)
     const QString path = dir.filePath("a.bin");
     ASSERT_TRUE(writeFileAtomically(path, QByteArray("one")).ok());
     ASSERT_TRUE(writeFileAtomically(path, QByteArray("two two")).ok());
-    EXPECT_EQ(contents(path), QByteArray("two two"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("two two"));
 }
 
 TEST(ReadWholeFile, RefusesFilesAboveTheLimitAndNamesTheFile)
@@ -60,7 +56,7 @@ TEST(CopyFileReplacing, CopyingAFileOntoItselfKeepsItsBytes)
     const QString path = dir.filePath("photo.jpg");
     ASSERT_TRUE(writeFileAtomically(path, QByteArray("jpeg bytes")).ok());
     EXPECT_TRUE(copyFileReplacing(path, path).ok());
-    EXPECT_EQ(contents(path), QByteArray("jpeg bytes"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("jpeg bytes"));
 }
 
 TEST(JoinPath, JoinsWithOrWithoutATrailingSeparator)
@@ -91,11 +87,11 @@ TEST(StagedFile, IsHiddenUntilPlacedThenReplacesTheTarget)
     ASSERT_TRUE(writeFileAtomically(path, QByteArray("old")).ok());
     const Result<QString> staged = stageFile(dir.path(), "photo.jpg", QByteArray("new bytes"));
     ASSERT_TRUE(staged.ok()) << staged.error().toStdString();
-    EXPECT_EQ(contents(path), QByteArray("old"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"photo.jpg"}); // the staged file is hidden
-    EXPECT_EQ(contents(*staged), QByteArray("new bytes"));
+    EXPECT_EQ(ReadFileBytes(*staged), QByteArray("new bytes"));
     ASSERT_TRUE(placeStagedFile(*staged, path).ok());
-    EXPECT_EQ(contents(path), QByteArray("new bytes"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("new bytes"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
 }
 

@@ -6,12 +6,22 @@ TEST(FormatFixed, PadsAndUsesTheLocaleSeparator)
 {
     struct Case { const char* name; double v; int dec, width; QLocale locale; const char* text; };
     const Case cases[] = {
-        {"two decimals", 2974.0, 2, 4, QLocale::c(), "2974.00"},
-        {"negative", -380.0, 2, 4, QLocale::c(), "-380.00"},
-        {"zero never pads", 0.0, 2, 4, QLocale::c(), "0.00"},
-        {"right-aligned in six", 7.25, 2, 6, QLocale::c(), "  7.25"},
-        {"german comma", -400.0, 2, 4, QLocale(QLocale::German, QLocale::Germany), "-400,00"},
-        {"no thousands separator", 12345.5, 2, 4, QLocale(QLocale::German, QLocale::Germany), "12345,50"},
+        {.name = "two decimals", .v = 2974.0, .dec = 2, .width = 4, .locale = QLocale::c(), .text = "2974.00"},
+        {.name = "negative", .v = -380.0, .dec = 2, .width = 4, .locale = QLocale::c(), .text = "-380.00"},
+        {.name = "zero never pads", .v = 0.0, .dec = 2, .width = 4, .locale = QLocale::c(), .text = "0.00"},
+        {.name = "right-aligned in six", .v = 7.25, .dec = 2, .width = 6, .locale = QLocale::c(), .text = "  7.25"},
+        {.name = "german comma",
+         .v = -400.0,
+         .dec = 2,
+         .width = 4,
+         .locale = QLocale(QLocale::German, QLocale::Germany),
+         .text = "-400,00"},
+        {.name = "no thousands separator",
+         .v = 12345.5,
+         .dec = 2,
+         .width = 4,
+         .locale = QLocale(QLocale::German, QLocale::Germany),
+         .text = "12345,50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

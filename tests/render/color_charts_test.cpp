@@ -74,14 +74,14 @@ TEST(CountColor, PutsEachColourIntoItsBuckets)
         int hue, s, v, hueBucket;
     };
     const Case cases[] = {
-        {"pure red", 255, 0, 0, 0, 2, 2, 0},
-        {"mid grey", 128, 128, 128, 0, 0, 1, 0},
-        {"black", 0, 0, 0, 0, 0, 0, 0},
-        {"hue exactly 6", 250, 25, 0, 1, 2, 2, 1},
-        {"hue 359.76", 255, 0, 1, 59, 2, 2, 59},
-        {"saturation 33.7 is band 0", 255, 169, 169, 0, 0, 2, 0},
-        {"saturation 34.1 is band 1", 255, 168, 168, 0, 1, 2, 0},
-        {"green at value 78", 100, 200, 0, 15, 2, 2, 15},
+        {.name = "pure red", .r = 255, .g = 0, .b = 0, .hue = 0, .s = 2, .v = 2, .hueBucket = 0},
+        {.name = "mid grey", .r = 128, .g = 128, .b = 128, .hue = 0, .s = 0, .v = 1, .hueBucket = 0},
+        {.name = "black", .r = 0, .g = 0, .b = 0, .hue = 0, .s = 0, .v = 0, .hueBucket = 0},
+        {.name = "hue exactly 6", .r = 250, .g = 25, .b = 0, .hue = 1, .s = 2, .v = 2, .hueBucket = 1},
+        {.name = "hue 359.76", .r = 255, .g = 0, .b = 1, .hue = 59, .s = 2, .v = 2, .hueBucket = 59},
+        {.name = "saturation 33.7 is band 0", .r = 255, .g = 169, .b = 169, .hue = 0, .s = 0, .v = 2, .hueBucket = 0},
+        {.name = "saturation 34.1 is band 1", .r = 255, .g = 168, .b = 168, .hue = 0, .s = 1, .v = 2, .hueBucket = 0},
+        {.name = "green at value 78", .r = 100, .g = 200, .b = 0, .hue = 15, .s = 2, .v = 2, .hueBucket = 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

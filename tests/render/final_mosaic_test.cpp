@@ -53,8 +53,18 @@ TEST_F(FinalMosaic, WithoutTilesOnlyTheBackgroundIsDrawn)
         TAlphaColor topLeft, topRight, bottomLeft, bottomRight;
     };
     const Case cases[] = {
-        {"main image", true, kRed, kGreen, kBlue, kWhite},
-        {"grout colour", false, 0xFF336699, 0xFF336699, 0xFF336699, 0xFF336699},
+        {.name = "main image",
+         .bgMainImage = true,
+         .topLeft = kRed,
+         .topRight = kGreen,
+         .bottomLeft = kBlue,
+         .bottomRight = kWhite},
+        {.name = "grout colour",
+         .bgMainImage = false,
+         .topLeft = 0xFF336699,
+         .topRight = 0xFF336699,
+         .bottomLeft = 0xFF336699,
+         .bottomRight = 0xFF336699},
     };
     MakeGridProject(*ws, 4, 4, 20);
     library({Tile("red.png", kRed)});

@@ -74,10 +74,10 @@ TEST_F(GuideRendering, OneCellBlockFillsTheBoxAlongItsLongerSide)
         QSize image;
     };
     const Case cases[] = {
-        {"wide cell in a square box", 20, 10, 200, 200, QSize(200, 100)},
-        {"tall cell in a wide box", 10, 20, 300, 200, QSize(100, 200)},
-        {"square cell, height limits", 20, 20, 301, 150, QSize(150, 150)},
-        {"thirds do not lose a pixel", 30, 20, 1000, 1000, QSize(1000, 666)},
+        {.name = "wide cell in a square box", .w = 20, .h = 10, .boxW = 200, .boxH = 200, .image = QSize(200, 100)},
+        {.name = "tall cell in a wide box", .w = 10, .h = 20, .boxW = 300, .boxH = 200, .image = QSize(100, 200)},
+        {.name = "square cell, height limits", .w = 20, .h = 20, .boxW = 301, .boxH = 150, .image = QSize(150, 150)},
+        {.name = "thirds do not lose a pixel", .w = 30, .h = 20, .boxW = 1000, .boxH = 1000, .image = QSize(1000, 666)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,12 +265,12 @@ TEST_F(GuideRendering, EmptyInvertedOrOutsideBlocksLeaveTheImageAlone)
         int x1, y1, x2, y2, boxW, boxH;
     };
     const Case cases[] = {
-        {"inverted columns", 2, 0, 1, 1, 100, 100},
-        {"inverted rows", 0, 1, 2, 0, 100, 100},
-        {"page beyond the last column", 3, 0, 5, 1, 100, 100},
-        {"page beyond the last row", 0, 2, 2, 3, 100, 100},
-        {"wholly before the grid", -4, -4, -1, -1, 100, 100},
-        {"empty box", 0, 0, 2, 1, 0, 100},
+        {.name = "inverted columns", .x1 = 2, .y1 = 0, .x2 = 1, .y2 = 1, .boxW = 100, .boxH = 100},
+        {.name = "inverted rows", .x1 = 0, .y1 = 1, .x2 = 2, .y2 = 0, .boxW = 100, .boxH = 100},
+        {.name = "page beyond the last column", .x1 = 3, .y1 = 0, .x2 = 5, .y2 = 1, .boxW = 100, .boxH = 100},
+        {.name = "page beyond the last row", .x1 = 0, .y1 = 2, .x2 = 2, .y2 = 3, .boxW = 100, .boxH = 100},
+        {.name = "wholly before the grid", .x1 = -4, .y1 = -4, .x2 = -1, .y2 = -1, .boxW = 100, .boxH = 100},
+        {.name = "empty box", .x1 = 0, .y1 = 0, .x2 = 2, .y2 = 1, .boxW = 0, .boxH = 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -90,9 +90,24 @@ TEST_F(MosaicViews, ABitmapIsFittedToTheProjectsPixelSize)
         double scale;
     };
     const Case cases[] = {
-        {"wide", 4000, 2000, QSize(1000, 1000), QSize(1000, 500), 0.25},
-        {"tall", 6000, 8000, QSize(300, 1000), QSize(300, 400), 0.05},
-        {"scaled up", 100, 50, QSize(400, 400), QSize(400, 200), 4.0},
+        {.name = "wide",
+         .widthPx = 4000,
+         .heightPx = 2000,
+         .bitmap = QSize(1000, 1000),
+         .fitted = QSize(1000, 500),
+         .scale = 0.25},
+        {.name = "tall",
+         .widthPx = 6000,
+         .heightPx = 8000,
+         .bitmap = QSize(300, 1000),
+         .fitted = QSize(300, 400),
+         .scale = 0.05},
+        {.name = "scaled up",
+         .widthPx = 100,
+         .heightPx = 50,
+         .bitmap = QSize(400, 400),
+         .fitted = QSize(400, 200),
+         .scale = 4.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include "imaging/picture_io.h"
 #include "render/mosaic_views.h"
 #include "tests/render/final_render_fixtures.h"
+#include "tests/support/file_bytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,12 +21,6 @@ constexpr TAlphaColor kBlue = 0xFF0000FF;
 template <typename T> QByteArray bytesOf(const T& value)
 {
     return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -132,7 +127,7 @@ TEST_F(ProjectFolder, SavingWritesTheFiveEntriesAndEveryTilePicture)
     EXPECT_EQ(entries(F), (QStringList{"Mosaic.Prj", "MosaicPicture.jpg", "imagelib.dat", "mainimage.jpg", "ready"}));
     EXPECT_EQ(entries(F + "/ready"), (QStringList{"blue.png", "green.png", "red.png"})) << "the unused tile too";
     for (const char* name : {"red.png", "green.png", "blue.png"})
-        EXPECT_EQ(readFile(F + "/ready/" + name), readFile(path("lib") + "/ready/" + name)) << name;
+        EXPECT_EQ(ReadFileBytes(F + "/ready/" + name), ReadFileBytes(path("lib") + "/ready/" + name)) << name;
     EXPECT_EQ(progress.values, (std::vector<int>{0, 33, 66, 0}));
     EXPECT_EQ(ws->mproject.cfg.RootPath.get(), F);
     EXPECT_EQ(QFileInfo(ws->mtilelib.GetFullName(0)).absolutePath(), F + "/ready");
@@ -174,12 +169,12 @@ TEST_F(ProjectFolder, ReSavingIntoTheSameFolderKeepsItsPictures)
 {
     const QString F = path("saved");
     save(F);
-    const QByteArray red = readFile(F + "/ready/red.png");
+    const QByteArray red = ReadFileBytes(F + "/ready/red.png");
     ASSERT_FALSE(red.isEmpty());
     ws->mproject.Cells[0][0].TileID = 2;
     renderView(*ws, view);
     save(F);
-    EXPECT_EQ(readFile(F + "/ready/red.png"), red);
+    EXPECT_EQ(ReadFileBytes(F + "/ready/red.png"), red);
     Workspace reopened;
     QImage reopenedView;
     const Status st = open(reopened, F, reopenedView);
@@ -225,9 +220,9 @@ TEST_F(ProjectFolder, AFolderThatDoesNotOpenChangesNothing)
 {
     const QString F = path("saved");
     save(F);
-    const QByteArray prj = readFile(F + "/Mosaic.Prj");
-    const QByteArray lib = readFile(F + "/imagelib.dat");
-    const QByteArray mainImage = readFile(F + "/mainimage.jpg");
+    const QByteArray prj = ReadFileBytes(F + "/Mosaic.Prj");
+    const QByteArray lib = ReadFileBytes(F + "/imagelib.dat");
+    const QByteArray mainImage = ReadFileBytes(F + "/mainimage.jpg");
 
     // The project already open: another library, main image and layout.
     Workspace current;

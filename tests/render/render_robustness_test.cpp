@@ -10,6 +10,7 @@
 
 #include "platform/file_io.h"
 #include "tests/render/final_render_fixtures.h"
+#include "tests/support/file_bytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,12 +25,6 @@ namespace {
 bool failEveryWrite(const QString&)
 {
     return false;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -149,7 +144,7 @@ TEST(ProjectFolderWrites, ATileNameWithFoldersIsRefusedBeforeAnythingIsWritten)
     const Status st = SaveProjectFolder(*ws, dir.filePath("projects/p"), view, nullptr);
     ASSERT_FALSE(st.ok());
     EXPECT_TRUE(st.error().contains("tile 1 has the file name \"../../outside.png\"")) << st.error().toStdString();
-    EXPECT_EQ(readFile(dir.filePath("outside.png")), QByteArray("mine"));
+    EXPECT_EQ(ReadFileBytes(dir.filePath("outside.png")), QByteArray("mine"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("projects/p/ready/a.png")));
 }
 
@@ -169,7 +164,7 @@ TEST(ProjectFolderWrites, AFailedWriteKeepsTheSavedFolder)
     QList<QByteArray> before;
     for (const char* name : {"Mosaic.Prj", "imagelib.dat", "mainimage.jpg", "MosaicPicture.jpg", "ready/a.png"}) {
         names << QString::fromLatin1(name);
-        before << readFile(joinPath(folder, QString::fromLatin1(name)));
+        before << ReadFileBytes(joinPath(folder, QString::fromLatin1(name)));
     }
 
     SetCellTile(*ws, 1, 1, 0);
@@ -181,7 +176,7 @@ TEST(ProjectFolderWrites, AFailedWriteKeepsTheSavedFolder)
 
     ASSERT_FALSE(st.ok());
     for (int i = 0; i < names.size(); ++i)
-        EXPECT_TRUE(readFile(joinPath(folder, names[i])) == before[i]) << names[i].toStdString();
+        EXPECT_TRUE(ReadFileBytes(joinPath(folder, names[i])) == before[i]) << names[i].toStdString();
     QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     files.sort();
     EXPECT_EQ(files, (QStringList{"Mosaic.Prj", "MosaicPicture.jpg", "imagelib.dat", "mainimage.jpg"}));

@@ -70,7 +70,7 @@ TEST_F(AddPhotosStaging, ASourceCopyReplacesAStrayFileOfItsName)
     const QStringList photos = {photo("a.png", 1), photo("z.png", 2)};
     const AddPhotosReport report = AddPhotos(*lib, photos, {.threads = 2}, nullptr, {});
     EXPECT_EQ(report.added.size(), 2);
-    EXPECT_EQ(ReadBytes(folder + "/source/a.png"), ReadBytes(photos[0]));
+    EXPECT_EQ(ReadFileBytes(folder + "/source/a.png"), ReadFileBytes(photos[0]));
     EXPECT_EQ(FilesIn(folder + "/source"), QStringList({"a.png", "z.png"}));
 }
 

@@ -1,6 +1,7 @@
 #include "tilelib/library_building.h"
 
 #include "imaging/picture_io.h"
+#include "platform/ordered_pipeline.h"
 #include "tests/support/tilelib_fixtures.h"
 #include "tests/tilelib/library_test_support.h"
 #include "tilelib/tilelib.h"
@@ -31,7 +32,7 @@ QMap<QString, QByteArray> folderBytes(const QString& folder)
 {
     QMap<QString, QByteArray> out;
     for (const QString& name : FilesIn(folder))
-        out.insert(name, ReadBytes(folder + "/" + name));
+        out.insert(name, ReadFileBytes(folder + "/" + name));
     return out;
 }
 
@@ -91,7 +92,7 @@ TEST_F(AddPhotosTest, ParallelAddingGivesTheSameLibraryAsOneAtATime)
         if (!reference->ImgFileExists(QFileInfo(p).fileName())) (void)reference->AddImgFile2(p);
     ASSERT_EQ(reference->Count, 10);
     ASSERT_TRUE(reference->SaveTilelib().ok());
-    const QByteArray expectedCatalogue = ReadBytes(folder + "/imagelib.dat");
+    const QByteArray expectedCatalogue = ReadFileBytes(folder + "/imagelib.dat");
     const auto expectedReady = folderBytes(folder + "/ready");
     const auto expectedSource = folderBytes(folder + "/source");
     ASSERT_EQ(expectedReady.size(), 10);
@@ -116,7 +117,7 @@ TEST_F(AddPhotosTest, ParallelAddingGivesTheSameLibraryAsOneAtATime)
         EXPECT_TRUE(report.notAdded.isEmpty());
 
         ASSERT_TRUE(lib->SaveTilelib().ok());
-        EXPECT_TRUE(ReadBytes(folder + "/imagelib.dat") == expectedCatalogue);
+        EXPECT_TRUE(ReadFileBytes(folder + "/imagelib.dat") == expectedCatalogue);
         EXPECT_TRUE(folderBytes(folder + "/ready") == expectedReady);
         EXPECT_TRUE(folderBytes(folder + "/source") == expectedSource);
 
@@ -203,4 +204,52 @@ TEST_F(AddPhotosTest, APhotoPreparedAheadAndThenSkippedLeavesNoFiles)
     EXPECT_EQ(FilesIn(folder + "/ready"), QStringList({"x_-2.png", "x_.png"}));
     EXPECT_EQ(FilesIn(folder + "/source"), QStringList{"x_-2.png"});
     EXPECT_LE(ColorDistance(QImage(folder + "/ready/x_-2.png").pixel(3, 3), 0xFFFF0000), 1);
+}
+
+TEST_F(AddPhotosTest, PhotosBeingDecodedStayWithinTheDecodeBudgetWhateverTheThreads)
+{
+    // Eight BMP photos (no scaled decoding) of 300 x 300 pixels: each weighs its file
+    // plus 360,000 bytes of pixels. A budget of two such photos lets at most two decode
+    // at once on four threads, and one below a photo's weight lets each run alone.
+    QStringList photos;
+    std::int64_t heaviest = 0;
+    for (int i = 0; i < 8; ++i) {
+        photos << save(QStringLiteral("p%1.bmp").arg(i), GradientPhoto(300, 300, 20 + i));
+        const std::int64_t weight = QFileInfo(photos.back()).size() + PictureDecodeBytes(photos.back());
+        EXPECT_GE(weight, 360000);
+        heaviest = std::max(heaviest, weight);
+    }
+    EXPECT_EQ(PictureDecodeBytes(photos[0], PictureLoadOptions{QSize(48, 40)}), 360000);
+
+    auto reference = EmptyLibrary(folder, 48, 40);
+    for (const QString& p : photos)
+        ASSERT_TRUE(reference->AddImgFile2(p).ok());
+    ASSERT_TRUE(reference->SaveTilelib().ok());
+    const QByteArray expectedCatalogue = ReadFileBytes(folder + "/imagelib.dat");
+    reference.reset();
+
+    struct Case {
+        const char* name;
+        std::int64_t budget;
+        int mostAtOnce;
+    };
+    const Case cases[] = {
+        {.name = "two fit", .budget = 2 * heaviest, .mostAtOnce = 2},
+        {.name = "each alone", .budget = heaviest - 1, .mostAtOnce = 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLibraryFolder(folder);
+        auto lib = EmptyLibrary(folder, 48, 40);
+        OrderedPipelineCounters counters;
+        const AddPhotosReport report =
+            AddPhotos(*lib, photos, {.threads = 4, .decodeBudgetBytes = c.budget, .counters = &counters}, nullptr, {});
+        EXPECT_EQ(report.added, photos);
+        EXPECT_EQ(counters.workers, 4);
+        EXPECT_LE(counters.maxPreparing, c.mostAtOnce);
+        EXPECT_LE(counters.maxWeightPreparing, std::max(c.budget, heaviest));
+        EXPECT_GE(counters.maxWeightPreparing, 360000);
+        ASSERT_TRUE(lib->SaveTilelib().ok());
+        EXPECT_TRUE(ReadFileBytes(folder + "/imagelib.dat") == expectedCatalogue);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "imaging/color_convert.h"
 #include "platform/file_io.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/tilelib_fixtures.h"
 
 #include <QDir>
@@ -15,12 +16,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 template <typename T> T at(const QByteArray& bytes, qint64 offset)
 {
@@ -79,7 +74,7 @@ TEST(SaveTilelib, WritesTheRecordsAtTheirFileOffsets)
     lib->cfg.name.chars[200] = 'x';
     ASSERT_TRUE(lib->SaveTilelib().ok());
 
-    const QByteArray f = readAll(dir.filePath("imagelib.dat"));
+    const QByteArray f = ReadFileBytes(dir.filePath("imagelib.dat"));
     ASSERT_EQ(f.size(), 66710093);
     EXPECT_EQ(at<std::int32_t>(f, 796), 3);
     EXPECT_EQ(at<std::int32_t>(f, 784), 24); // widthPx
@@ -128,14 +123,14 @@ TEST(SaveTilelib, AFailedWriteKeepsThePreviousCatalogue)
     QTemporaryDir dir;
     auto lib = MakeFixtureTilelib(dir.path(), threeTiles());
     ASSERT_TRUE(lib);
-    const QByteArray before = readAll(dir.filePath("imagelib.dat"));
+    const QByteArray before = ReadFileBytes(dir.filePath("imagelib.dat"));
     lib->Count = 1;
     setWriteFaultHook(&failEveryWrite);
     const Status st = lib->SaveTilelib();
     setWriteFaultHook(nullptr);
     ASSERT_FALSE(st.ok());
     EXPECT_TRUE(st.error().contains("imagelib.dat"));
-    EXPECT_EQ(readAll(dir.filePath("imagelib.dat")), before);
+    EXPECT_EQ(ReadFileBytes(dir.filePath("imagelib.dat")), before);
 }
 
 TEST(LoadTilelib, ReadsBackWhatWasSaved)
@@ -235,7 +230,7 @@ TEST(LoadTilelib, ReadsALongerFileUpToTheCurrentSize)
     QTemporaryDir dir;
     ASSERT_TRUE(MakeFixtureTilelib(dir.path(), threeTiles()));
     const QString path = dir.filePath("imagelib.dat");
-    QByteArray f = readAll(path);
+    QByteArray f = ReadFileBytes(path);
     f.append(QByteArray(100, '\x5A'));
     ASSERT_TRUE(writeFileAtomically(path, f).ok());
     auto lib = std::make_unique<TTilelib>();
@@ -248,7 +243,7 @@ TEST(LoadTilelib, RefusesBrokenCataloguesAndLeavesTheLibraryAsItWas)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(MakeFixtureTilelib(dir.filePath("good"), threeTiles()));
-    const QByteArray good = readAll(dir.filePath("good/imagelib.dat"));
+    const QByteArray good = ReadFileBytes(dir.filePath("good/imagelib.dat"));
 
     auto withCount = [&](std::int32_t count) {
         QByteArray f = good;

@@ -1,6 +1,7 @@
 // Tile file names from a catalogue are joined to library and project folders; names with
 // folders in them are refused, and photos are never stored under one.
 
+#include "tests/support/file_bytes.h"
 #include "tilelib/library_building.h"
 #include "tilelib/tilelib.h"
 
@@ -18,12 +19,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The catalogue bytes with item `index`'s FileName replaced by raw bytes.
 QByteArray withName(QByteArray catalogue, int index, const QByteArray& name)
 {
@@ -40,7 +35,7 @@ TEST(LoadTilelib, RefusesTileNamesThatReachOutsideTheFolder)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(MakeFixtureTilelib(dir.filePath("good"), {{"a.png", 0xFFFF0000, {}}, {"b.png", 0xFF00FF00, {}}}));
-    const QByteArray good = readAll(dir.filePath("good/imagelib.dat"));
+    const QByteArray good = ReadFileBytes(dir.filePath("good/imagelib.dat"));
     struct Case {
         const char* name;
         int index;
@@ -87,13 +82,13 @@ TEST(LoadTilelib, FromBytesIsTheFileReader)
     auto fromFile = std::make_unique<TTilelib>();
     auto fromBytes = std::make_unique<TTilelib>();
     ASSERT_TRUE(fromFile->LoadTilelib(path).ok());
-    ASSERT_TRUE(fromBytes->LoadTilelibFromBytes(readAll(path), path).ok());
+    ASSERT_TRUE(fromBytes->LoadTilelibFromBytes(ReadFileBytes(path), path).ok());
     EXPECT_EQ(std::memcmp(static_cast<const TTilelibData*>(fromFile.get()),
                           static_cast<const TTilelibData*>(fromBytes.get()), kTilelibFileSize),
               0);
     EXPECT_EQ(fromBytes->rootPath(), fromFile->rootPath());
 
-    const Status cut = fromBytes->LoadTilelibFromBytes(readAll(path).left(799), path);
+    const Status cut = fromBytes->LoadTilelibFromBytes(ReadFileBytes(path).left(799), path);
     ASSERT_FALSE(cut.ok());
     EXPECT_TRUE(cut.error().contains("799 bytes")) << cut.error().toStdString();
 }

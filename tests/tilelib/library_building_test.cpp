@@ -82,7 +82,7 @@ TEST_F(LibraryBuilding, AddingKeepsTheCentralSquareOfTheLongerSide)
         ASSERT_EQ(lib->Count, 1);
         const QString name = QFileInfo(path).fileName();
         EXPECT_EQ(lib->items[0].FileName.get(), name);
-        EXPECT_EQ(ReadBytes(sourceDir() + "/" + name), ReadBytes(path));
+        EXPECT_EQ(ReadFileBytes(sourceDir() + "/" + name), ReadFileBytes(path));
 
         const QImage tile(readyDir() + "/" + name);
         ASSERT_EQ(tile.size(), QSize(66, 66));
@@ -187,7 +187,7 @@ TEST_F(LibraryBuilding, APhotoThatCannotBeAddedLeavesTheLibraryAsItWas)
     lib->items[1].Usecount = 77;
     lib->items[1].ColorInfo.ci1.rgb = 0xFF123456;
     ASSERT_TRUE(lib->SaveTilelib().ok());
-    const QByteArray catalogue = ReadBytes(folder + "/imagelib.dat");
+    const QByteArray catalogue = ReadFileBytes(folder + "/imagelib.dat");
     const auto before = Snapshot(*lib);
 
     QDir().mkpath(dir.filePath("photos"));
@@ -221,7 +221,7 @@ TEST_F(LibraryBuilding, APhotoThatCannotBeAddedLeavesTheLibraryAsItWas)
         EXPECT_EQ(FilesIn(sourceDir()), QStringList{"kept.png"});
         EXPECT_EQ(FilesIn(readyDir()), QStringList{"kept.png"});
         ASSERT_TRUE(lib->SaveTilelib().ok());
-        EXPECT_EQ(ReadBytes(folder + "/imagelib.dat"), catalogue);
+        EXPECT_EQ(ReadFileBytes(folder + "/imagelib.dat"), catalogue);
     }
 }
 
@@ -323,7 +323,7 @@ TEST_F(LibraryBuilding, APhotoWithAnUnsafeNameIsStoredUnderASafeOne)
     EXPECT_EQ(lib->items[1].FileName.get(), "snow_man-2.png");
     EXPECT_EQ(FilesIn(sourceDir()), QStringList({"snow_man-2.png", "snow_man.png"}));
     EXPECT_EQ(FilesIn(readyDir()), QStringList({"snow_man-2.png", "snow_man.png"}));
-    EXPECT_EQ(ReadBytes(lib->GetsourceName(1)), ReadBytes(umbrella));
+    EXPECT_EQ(ReadFileBytes(lib->GetsourceName(1)), ReadFileBytes(umbrella));
     EXPECT_LE(ColorDistance(QImage(lib->GetFullName(1)).pixel(30, 30), kBlue), 1);
 
     // The same photo again counts as present, under its own name or its stored one.
@@ -338,7 +338,7 @@ TEST_F(LibraryBuilding, AChangedNameDoesNotReplaceAStrayFile)
     ASSERT_TRUE(WriteBytes(readyDir() + "/x_.png", "stray"));
     ASSERT_TRUE(lib->AddImgFile2(photo(QString::fromUtf8("x☃.png"), SolidPicture(70, 70, kRed))).ok());
     EXPECT_EQ(lib->items[0].FileName.get(), "x_-2.png");
-    EXPECT_EQ(ReadBytes(readyDir() + "/x_.png"), QByteArray("stray"));
+    EXPECT_EQ(ReadFileBytes(readyDir() + "/x_.png"), QByteArray("stray"));
 }
 
 TEST_F(LibraryBuilding, ANameAlreadyOnAnItemIsNotGivenTwice)
@@ -372,7 +372,7 @@ TEST_F(LibraryBuilding, APhotoFromTheOwnSourceFolderIsNotCopiedOntoItself)
         SCOPED_TRACE(c.name);
         const QString inSource = sourceDir() + "/" + c.file;
         ASSERT_TRUE(GradientPhoto(90, 70, 1).save(inSource));
-        const QByteArray bytes = ReadBytes(inSource);
+        const QByteArray bytes = ReadFileBytes(inSource);
         const ino_t inode = inodeOf(inSource);
         const int count = lib->Count;
         const Result<bool> added = lib->AddImgFile2(c.given);
@@ -381,7 +381,7 @@ TEST_F(LibraryBuilding, APhotoFromTheOwnSourceFolderIsNotCopiedOntoItself)
         EXPECT_EQ(lib->items[count].FileName.get(), c.file);
         // Not rewritten at all: the same file, not a replaced copy.
         EXPECT_EQ(inodeOf(inSource), inode);
-        EXPECT_EQ(ReadBytes(inSource), bytes);
+        EXPECT_EQ(ReadFileBytes(inSource), bytes);
         EXPECT_EQ(QImage(readyDir() + "/" + c.file).size(), QSize(66, 66));
     }
 }
@@ -397,7 +397,7 @@ TEST_F(LibraryBuilding, ALargeJpegIsDecodedScaledAndStillFillsTheTile)
     ASSERT_EQ(tile.size(), QSize(66, 66));
     EXPECT_LE(ColorDistance(tile.pixel(10, 33), kGreen), 12);
     EXPECT_LE(ColorDistance(tile.pixel(55, 33), kBlue), 12);
-    EXPECT_EQ(ReadBytes(lib->GetsourceName(0)), ReadBytes(path));
+    EXPECT_EQ(ReadFileBytes(lib->GetsourceName(0)), ReadFileBytes(path));
 }
 
 // --- preview sheet ---------------------------------------------------------------------

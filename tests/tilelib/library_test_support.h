@@ -4,6 +4,8 @@
 
 #include "tilelib/tilelib.h"
 
+#include "tests/support/file_bytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -51,12 +53,6 @@ inline QImage GradientPhoto(int w, int h, int seed)
                          qRgb((x * 255 / std::max(1, w - 1) + seed * 40) % 256,
                               (y * 255 / std::max(1, h - 1) + seed * 70) % 256, (seed * 90 + (x + y) / 3) % 256));
     return img;
-}
-
-inline QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 inline bool WriteBytes(const QString& path, const QByteArray& bytes)

@@ -2,6 +2,7 @@
 // window, and the first showing of the main window: the sample content installed, then
 // the project named on the command line or a sample photo for the new-project window.
 
+#include "tests/support/file_bytes.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
 #include "tests/windows/support/window_fixtures.h"
@@ -23,12 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Always the same draw, so the test knows which sample photo is chosen.
 class FixedRandom final : public RandomSource {
@@ -169,10 +164,10 @@ private slots:
         AppContext& a = s.t.app();
         QVERIFY(a.fstartscreen->isVisible());
         // The content on disk.
-        QCOMPARE(ReadAll(s.data("QLYhelp.pdf")), QByteArray("%PDF-1.4 manual"));
-        QCOMPARE(ReadAll(s.data("Patterns.zip")), ReadAll(content.root.filePath("Resource_2")));
+        QCOMPARE(ReadFileBytes(s.data("QLYhelp.pdf")), QByteArray("%PDF-1.4 manual"));
+        QCOMPARE(ReadFileBytes(s.data("Patterns.zip")), ReadFileBytes(content.root.filePath("Resource_2")));
         const QString libs = s.ws().folders.userLibraryFolder;
-        QCOMPARE(ReadAll(libs + "/DefaultSample.zip"), ReadAll(content.root.filePath("Resource_1")));
+        QCOMPARE(ReadFileBytes(libs + "/DefaultSample.zip"), ReadFileBytes(content.root.filePath("Resource_1")));
         QCOMPARE(s.entries(libs + "/DefaultSample"), (QStringList{"imagelib.dat", "preview.jpg", "ready", "source"}));
         QCOMPARE(s.entries(libs + "/DefaultSample/ready").size(), 3);
         QCOMPARE(s.entries(s.ws().folders.userPatternFolder, {"*.pat"}),
@@ -281,7 +276,7 @@ private slots:
         QCOMPARE(s.entries(lib + "/source").size(), tiles);
         QCOMPARE(s.entries(s.ws().folders.userPatternFolder, {"*.pat"}).size(), 16);
         QCOMPARE(s.entries(s.ws().folders.userPatternFolder, {"*.pat.jpg"}).size(), 16);
-        QVERIFY(ReadAll(s.data("QLYhelp.pdf")).startsWith("%PDF"));
+        QVERIFY(ReadFileBytes(s.data("QLYhelp.pdf")).startsWith("%PDF"));
         QVERIFY(!s.ws().mainImage.isNull());
         QCOMPARE(Control<QListWidget>(s.t.app().fnewprojectADV, "lbPatterns")->count(), 16);
     }

@@ -4,6 +4,7 @@
 
 #include "engine/data_folders.h"
 #include "imaging/picture_io.h"
+#include "tests/support/file_bytes.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
 #include "tests/windows/support/window_fixtures.h"
@@ -29,12 +30,6 @@ bool Near(QRgb a, QRgb b, int tolerance = 2)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
            std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool WriteAll(const QString& path, const QByteArray& bytes)
@@ -239,7 +234,7 @@ private slots:
             if (c.remove)
                 QVERIFY(QFile::remove(target));
             else
-                QVERIFY(WriteAll(target, ReadAll(target).left(40)));
+                QVERIFY(WriteAll(target, ReadFileBytes(target).left(40)));
             r.t.app().foverview->hide();
             r.openThroughDialog(bad);
 
@@ -344,14 +339,14 @@ private slots:
         Result<QImage> saved = LoadPicture(name + ".jpg");
         QVERIFY(saved.ok());
         QCOMPARE(saved->size(), r.form()->Image1().size());
-        QVERIFY(ReadAll(name + ".jpg").startsWith("\xFF\xD8"));
+        QVERIFY(ReadFileBytes(name + ".jpg").startsWith("\xFF\xD8"));
 
         // A ".png" name writes PNG.
         r.t.dialogs.answer(r.docs("other.png"));
         QVERIFY(ClickButton(r.form(), "bt_savepic"));
         QCOMPARE(r.t.dialogs.asked[1].caption, QString("Save Picture"));
         QCOMPARE(r.t.dialogs.asked[1].filter, QString("JPG (*.jpg);;Bitmap (*.bmp);;PNG (*.png)"));
-        QVERIFY(ReadAll(r.docs("other.png")).startsWith("\x89PNG"));
+        QVERIFY(ReadFileBytes(r.docs("other.png")).startsWith("\x89PNG"));
 
         // The menu item is the same command; cancelling writes nothing.
         QVERIFY(TriggerMenuItem(r.form(), "MI_savepic"));

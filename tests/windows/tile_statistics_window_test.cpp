@@ -422,7 +422,7 @@ private slots:
         QVERIFY(ClickButton(r.window(), "bt_rendermosaic"));
         QCOMPARE(r.t.messages.texts(), QStringList{"Mosaic.Prj: no main image"});
         QCOMPARE(r.t.messages.shown[0].kind, MessageKind::Error);
-        r.t.app().commands.renderMosaic = [](Progress*) { return Failure(QString()); };
+        r.t.app().commands.renderMosaic = [](Progress*) { return Status::alreadyShown(); };
         QVERIFY(ClickButton(r.window(), "bt_rendermosaic"));
         QCOMPARE(r.t.messages.shown.size(), 1);
 

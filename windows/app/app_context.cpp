@@ -92,7 +92,7 @@ void AppContext::connectMainWindow()
     // options (an opened project has no photo for the new-project window to crop).
     commands.renderMosaic = [this](Progress* progress) {
         LongCommand busy(*this);
-        if (busy.refused()) return Failure(QString());
+        if (busy.refused()) return Status::alreadyShown();
         Status st = RenderMosaicAgain(ws(), mainView.picture, progress);
         showMainPicture();
         return st;

@@ -2,6 +2,7 @@
 
 #include "engine/data_folders.h"
 #include "imaging/fonts.h"
+#include "platform/version.h"
 #include "windows/app/app_context.h"
 #include "windows/main/main_window.h"
 
@@ -11,7 +12,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillary"));
-    QApplication::setApplicationVersion(QStringLiteral("19.61"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLARY_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillary"));
     RegisterBundledFonts();
 

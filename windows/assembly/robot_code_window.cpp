@@ -152,8 +152,11 @@ void Tfrobotcode::SinglePageRobotCode()
     Workspace& ws = m_app.ws();
     m_code->clear();
     PageProgress progress(*m_progress);
-    const QStringList lines = GenerateRobotCode(ws.mproject, ws.mtilelib, m_pageX->value(), m_pageY->value(),
-                                                m_cellsH->value(), m_cellsV->value(), &progress, m_app.platform());
+    const QStringList lines = GenerateRobotCode(
+        ws.mproject, ws.mtilelib,
+        RobotCodePage{
+            .x = m_pageX->value(), .y = m_pageY->value(), .cellsH = m_cellsH->value(), .cellsV = m_cellsV->value()},
+        &progress, m_app.platform());
     m_code->setPlainText(lines.join(QLatin1Char('\n')));
     m_progressBar->setValue(0);
     m_lines->setText(QStringLiteral("Lines: %1").arg(lines.size()));

@@ -56,7 +56,7 @@ void Tftilepen::FillPenList()
     const TTilelib& lib = ws().mtilelib;
     m_list->clear();
     const qreal ratio = devicePixelRatioF();
-    const int count = std::clamp(lib.Count, 0, kTileCountMax);
+    const int count = tileCount(lib);
     for (int i = 0; i < count; ++i) {
         const Result<QImage> thumb = TileThumbnail(lib, i, ratio);
         if (!thumb) {

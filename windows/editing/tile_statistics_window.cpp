@@ -115,7 +115,7 @@ void Tftilecount::RenderMosaicClick()
         return;
     }
     TTilelib& lib = ws().mtilelib;
-    const int count = std::clamp(lib.Count, 0, kTileCountMax);
+    const int count = tileCount(lib);
     const int rows = std::min(m_list->count(), static_cast<int>(m_stats.size()));
     for (int r = 0; r < rows; ++r) {
         const int tile = m_stats[static_cast<std::size_t>(r)].tile;
@@ -124,7 +124,7 @@ void Tftilecount::RenderMosaicClick()
     }
     const Status st = m_app.commands.renderMosaic(m_app.mainView.progress);
     m_app.showMainPicture();
-    if (!st && !st.error().isEmpty()) m_app.message(MessageKind::Error, st.error(), MessageButtons::OK);
+    if (st.needsShowing()) m_app.message(MessageKind::Error, st.error(), MessageButtons::OK);
     FillList();
 }
 

@@ -98,7 +98,7 @@ void Tftilelibeditor::FillTileList()
     PictureLoadOptions small;
     small.minSize = QSize(side, side);
     m_list->clear();
-    const int count = std::clamp(lib.Count, 0, kTileCountMax);
+    const int count = tileCount(lib);
     QList<QTreeWidgetItem*> rows;
     rows.reserve(count);
     for (int i = 0; i < count; ++i) {

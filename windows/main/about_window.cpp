@@ -1,5 +1,6 @@
 #include "windows/main/about_window.h"
 
+#include "platform/version.h"
 #include "windows/main/command_icons.h"
 #include "windows/main/main_window.h"
 #include "windows/widgets/named_controls.h"
@@ -25,7 +26,7 @@ Tfabout::Tfabout(WindowContext& app) : QWidget(nullptr, Qt::Dialog | Qt::WindowS
     name->setFont(big);
     name->setAlignment(Qt::AlignCenter);
 
-    auto* version = new QLabel(QStringLiteral("19.61"));
+    auto* version = new QLabel(QStringLiteral(QUILLARY_VERSION));
     version->setObjectName(QStringLiteral("lb_version"));
     version->setAlignment(Qt::AlignCenter);
     auto* date = named(new QLabel(QStringLiteral("Release Date: FEB 2020 ")), "lb_releasedate");

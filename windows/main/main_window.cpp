@@ -3,6 +3,7 @@
 #include "engine/data_folders.h"
 #include "imaging/picture_io.h"
 #include "platform/number_format.h"
+#include "platform/version.h"
 #include "render/mosaic_views.h"
 #include "render/project_folder.h"
 #include "render/working_views.h"
@@ -48,7 +49,7 @@ TForm1::TForm1(WindowContext& app)
     : SelectMode(app.mainView.SelectMode), PenMode(app.mainView.PenMode), PenTile(app.mainView.PenTile), m_app(app)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Quillary 19.61"));
+    setWindowTitle(QStringLiteral("Quillary " QUILLARY_VERSION));
     setWindowIcon(ApplicationIcon());
 
     buildMenus();

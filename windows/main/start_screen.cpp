@@ -1,5 +1,6 @@
 #include "windows/main/start_screen.h"
 
+#include "platform/version.h"
 #include "windows/main/main_window.h"
 #include "windows/widgets/named_controls.h"
 #include "windows/widgets/picture_view.h"
@@ -103,7 +104,7 @@ Tfstartscreen::Tfstartscreen(WindowContext& app) : QWidget(nullptr, Qt::Tool | Q
     QFont f = product->font();
     f.setPointSize(20);
     product->setFont(f);
-    label("lb_version", QStringLiteral("19.61 "), 80, 20);
+    label("lb_version", QStringLiteral(QUILLARY_VERSION " "), 80, 20);
     label("lb_date", QStringLiteral("FEB 2020 "), 102, 20);
     label("lb_tagline", QStringLiteral("Mosaic Design Toolkit."), 124, 20);
 

@@ -88,7 +88,8 @@ struct WindowCommands {
     // CreateMosaic with the window's settings (size update, colour reading, search,
     // drawing into the main picture) reporting on `progress`, ItemEnable kept as it is.
     // Called without a LongCommand held, so the implementation takes its own. A failure
-    // is returned, and shown by the caller unless its message is empty (already shown).
+    // is returned, and shown by the caller when it needsShowing() (a refusal to start
+    // while another command runs has been shown already).
     std::function<Status(Progress* progress)> renderMosaic;
     // Every showing of the main window (the first-show steps of the application start
     // keep their own once-only flags).

@@ -89,12 +89,6 @@ void MarkRendered(Workspace& ws)
     ws.mproject.Rendered = true;
 }
 
-QByteArray ReadFileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList FileNamesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);

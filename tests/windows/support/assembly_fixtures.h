@@ -5,6 +5,7 @@
 // window's guarded commands.
 
 #include "imaging/color_records.h"
+#include "tests/support/file_bytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,8 +33,6 @@ QString LoadPictureLibrary(Workspace& ws, const QString& folder, int count);
 
 // Marks the project searched and rendered.
 void MarkRendered(Workspace& ws);
-
-QByteArray ReadFileBytes(const QString& path);
 
 // The names of the files in `folder`, sorted.
 QStringList FileNamesIn(const QString& folder);
