@@ -144,6 +144,30 @@ QSize FinalTileSize(const Workspace& ws)
         QSize(truncSide(cfg.CellWdPx) * kTileOversampling, truncSide(cfg.CellHtPx) * kTileOversampling));
 }
 
+QSize WithinDrawnSize(QSize size, const Workspace& ws, double devicePerLayoutUnit)
+{
+    const TprojectCFG& cfg = ws.mproject.cfg;
+    if (size.isEmpty() || !(devicePerLayoutUnit > 0) || !std::isfinite(devicePerLayoutUnit)) return size;
+    // What the cell covers on the device, and the oversampling the full-size render has.
+    const double drawnW = std::ceil(std::max(cfg.CellWdf, 0.0) * devicePerLayoutUnit) * kTileOversampling;
+    const double drawnH = std::ceil(std::max(cfg.CellHtf, 0.0) * devicePerLayoutUnit) * kTileOversampling;
+    if (!std::isfinite(drawnW) || !std::isfinite(drawnH) || drawnW <= 0 || drawnH <= 0) return size;
+    const double f = std::min({1.0, drawnW / size.width(), drawnH / size.height()});
+    if (f >= 1.0) return size;
+    return QSize(std::max(1, int(size.width() * f)), std::max(1, int(size.height() * f)));
+}
+
+QSize FinalTileSize(const Workspace& ws, double devicePerLayoutUnit)
+{
+    return WithinDrawnSize(FinalTileSize(ws), ws, devicePerLayoutUnit);
+}
+
+double DevicePerLayoutUnit(Canvas& canvas, double scale)
+{
+    const double dpr = canvas.image().isNull() ? 1.0 : canvas.image().devicePixelRatio();
+    return scale * dpr;
+}
+
 Result<QImage> PrepareTileBitmap(const Workspace& ws, int tileIndex, QSize size)
 {
     PictureLoadOptions options;
@@ -254,7 +278,7 @@ Status DrawFinalMosaicPlain(Workspace& ws, Canvas& canvas, double scale, Progres
     const TMosaicProject& prj = ws.mproject;
     const TprojectCFG& cfg = prj.cfg;
     const int count = tileCount(ws.mtilelib);
-    const QSize tileSize = FinalTileSize(ws);
+    const QSize tileSize = FinalTileSize(ws, DevicePerLayoutUnit(canvas, scale));
     const CellsByTile cells = cellsByTile(prj, count);
     QImage freeMask;
     if (cfg.ProjectPatternType == kPatternCircles) MakeShapeMask(cfg.BaseTileShape, freeMask);
@@ -303,8 +327,9 @@ Status Draw_FinalMosaic_OneCell(Workspace& ws, Canvas& canvas, const TCell& cell
     if (cell.TileID < 0 || cell.TileID >= tileCount(ws.mtilelib)) return {};
     const TprojectCFG& cfg = ws.mproject.cfg;
     // Here the multiplication comes before the truncation, unlike the whole render.
-    const QSize size = withinTileBitmapLimit(
-        QSize(truncSide(kTileOversampling * cfg.CellWdPx), truncSide(kTileOversampling * cfg.CellHtPx)));
+    const QSize size = WithinDrawnSize(
+        withinTileBitmapLimit(QSize(truncSide(kTileOversampling * cfg.CellWdPx), truncSide(kTileOversampling * cfg.CellHtPx))),
+        ws, DevicePerLayoutUnit(canvas, scale));
     Result<QImage> tile = PrepareTileBitmap(ws, cell.TileID, size);
     if (!tile) return Failure(tile.error());
     QImage mask;

@@ -167,7 +167,7 @@ Status DrawFinalMosaicParallel(Workspace& ws, Canvas& canvas, double scale, Prog
     QImage freeMask;
     if (cfg.ProjectPatternType == kPatternCircles) MakeShapeMask(cfg.BaseTileShape, freeMask);
     const std::vector<std::vector<Job>> jobs = jobsByTile(ws, freeMask);
-    const QSize tileSize = FinalTileSize(ws);
+    const QSize tileSize = FinalTileSize(ws, DevicePerLayoutUnit(canvas, scale));
 
     // Every mask is cut at the tile size (the cell pictures are copies of the tile
     // bitmap), so each is stretched once here instead of once per cell.
