@@ -9,6 +9,11 @@ QString RangeText(NumberRange range)
 Status CheckNumber(const QString& where, const QString& field, double value, NumberRange range)
 {
     if (InRange(value, range)) return {};
+    return NumberRefusal(where, field, value, range);
+}
+
+Status NumberRefusal(const QString& where, const QString& field, double value, NumberRange range)
+{
     return Failure(QStringLiteral("%1: %2 is %3, %4 expected").arg(where, field).arg(value).arg(RangeText(range)));
 }
 

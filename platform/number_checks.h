@@ -21,12 +21,26 @@ inline bool InRange(double value, NumberRange range)
 {
     return std::isfinite(value) && ((range.zeroAllowed && value == 0) || (value >= range.min && value <= range.max));
 }
+// A Single field is compared in Single precision: 0.01 stored as a Single (0.0099999998)
+// is the 0.01 its writer meant.
+inline bool InRange(float value, NumberRange range)
+{
+    return std::isfinite(value) &&
+           ((range.zeroAllowed && value == 0) ||
+            (value >= static_cast<float>(range.min) && value <= static_cast<float>(range.max)));
+}
+inline bool InRange(int value, NumberRange range)
+{
+    return InRange(static_cast<double>(value), range);
+}
 
 // "a finite value from 0.01 to 100" or "0 or a finite value from 1 to 1e+08".
 QString RangeText(NumberRange range);
 
 // Success when InRange, else the refusal above.
 Status CheckNumber(const QString& where, const QString& field, double value, NumberRange range);
+// The refusal above, unconditionally.
+Status NumberRefusal(const QString& where, const QString& field, double value, NumberRange range);
 
 // The name of a field, with up to two array indices filled into %1 and %2 only when a
 // message needs it: {"ci64[%1].Lab.X", 17} reads "ci64[17].Lab.X".
@@ -43,11 +57,12 @@ template <typename Visit>
 Status CheckNumbers(const QString& where, const QString& prefix, Visit visit)
 {
     bool ok = true;
-    visit([&](const FieldName&, double value, NumberRange range) { ok = ok && InRange(value, range); });
+    visit([&](const FieldName&, auto value, NumberRange range) { ok = ok && InRange(value, range); });
     if (ok) return {};
     Status first;
-    visit([&](const FieldName& field, double value, NumberRange range) {
-        if (first.ok() && !InRange(value, range)) first = CheckNumber(where, prefix + field.toString(), value, range);
+    visit([&](const FieldName& field, auto value, NumberRange range) {
+        if (first.ok() && !InRange(value, range))
+            first = NumberRefusal(where, prefix + field.toString(), double(value), range);
     });
     return first;
 }
