@@ -154,7 +154,7 @@ QSize WithinDrawnSize(QSize size, const Workspace& ws, double devicePerLayoutUni
     if (!std::isfinite(drawnW) || !std::isfinite(drawnH) || drawnW <= 0 || drawnH <= 0) return size;
     const double f = std::min({1.0, drawnW / size.width(), drawnH / size.height()});
     if (f >= 1.0) return size;
-    return QSize(std::max(1, int(size.width() * f)), std::max(1, int(size.height() * f)));
+    return QSize(std::max(1, int(std::lround(size.width() * f))), std::max(1, int(std::lround(size.height() * f))));
 }
 
 QSize FinalTileSize(const Workspace& ws, double devicePerLayoutUnit)
