@@ -1,5 +1,10 @@
 #include "cli/cli_common.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include <unistd.h>
+
 #include <QTextStream>
 
 #include <cstdio>
@@ -42,14 +47,30 @@ int CliArgs::intValue(const QString& name, int fallback) const
     return v;
 }
 
+int CliArgs::intValue(const QString& name, int fallback, int min, int max) const
+{
+    const int v = intValue(name, fallback);
+    if (v < min || v > max)
+        throw UsageError{QStringLiteral("%1 is %2, a whole number from %3 to %4 expected").arg(name).arg(v).arg(min).arg(max)};
+    return v;
+}
+
 double CliArgs::doubleValue(const QString& name, double fallback) const
 {
     if (!m_values.contains(name))
         return fallback;
     bool ok = false;
     const double v = m_values.value(name).toDouble(&ok);
-    if (!ok)
-        throw UsageError{QStringLiteral("%1 expects a number, got \"%2\"").arg(name, m_values.value(name))};
+    if (!ok || !std::isfinite(v))
+        throw UsageError{QStringLiteral("%1 expects a finite number, got \"%2\"").arg(name, m_values.value(name))};
+    return v;
+}
+
+double CliArgs::doubleValue(const QString& name, double fallback, NumberRange range) const
+{
+    const double v = doubleValue(name, fallback);
+    if (!InRange(v, range))
+        throw UsageError{QStringLiteral("%1 is %2, %3 expected").arg(name).arg(v).arg(RangeText(range))};
     return v;
 }
 
@@ -60,7 +81,7 @@ QList<double> CliArgs::numberList(const QString& name, int count) const
     for (const QString& p : parts) {
         bool ok = false;
         out << p.trimmed().toDouble(&ok);
-        if (!ok)
+        if (!ok || !std::isfinite(out.last()))
             break;
     }
     if (out.size() != count || parts.size() != count)
@@ -71,8 +92,28 @@ QList<double> CliArgs::numberList(const QString& name, int count) const
     return out;
 }
 
+namespace {
+// A progress line is being drawn in place on stderr and has no newline yet.
+bool g_progressLineOpen = false;
+
+bool stderrIsTerminal()
+{
+    static const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    return terminal;
+}
+
+void endProgressLine()
+{
+    if (g_progressLineOpen) {
+        std::fputc('\n', stderr);
+        g_progressLineOpen = false;
+    }
+}
+} // namespace
+
 void printError(const QString& message)
 {
+    endProgressLine();
     std::fprintf(stderr, "quillary-cli: %s\n", message.toLocal8Bit().constData());
 }
 
@@ -85,8 +126,7 @@ TerminalProgress::TerminalProgress(QString label) : m_label(std::move(label)) {}
 
 TerminalProgress::~TerminalProgress()
 {
-    if (m_drawn)
-        std::fputc('\n', stderr);
+    if (m_drawn) endProgressLine();
 }
 
 void TerminalProgress::setValue(int value)
@@ -109,7 +149,15 @@ void TerminalProgress::setText(const QString& text)
 
 void TerminalProgress::draw()
 {
+    if (!stderrIsTerminal()) {
+        // A log gets one line per phase, not a stream of rewrites.
+        if (!m_drawn) std::fprintf(stderr, "%s\n", m_label.toLocal8Bit().constData());
+        m_drawn = true;
+        std::fflush(stderr);
+        return;
+    }
     m_drawn = true;
+    g_progressLineOpen = true;
     std::fprintf(stderr, "\r%s %3d%% %s\x1b[K", m_label.toLocal8Bit().constData(), qMax(0, m_lastPercent),
                  m_text.toLocal8Bit().constData());
     std::fflush(stderr);

@@ -3,6 +3,7 @@
 // Exit codes: 0 success, 1 a runtime error (one line on stderr naming the file and the
 // cause), 2 a usage error.
 
+#include "platform/number_checks.h"
 #include "platform/services.h"
 
 #include <QMap>
@@ -33,9 +34,14 @@ public:
     bool has(const QString& name) const { return m_values.contains(name) || m_flags.contains(name); }
     bool flag(const QString& name) const { return m_flags.contains(name); }
     QString value(const QString& name, const QString& fallback = {}) const { return m_values.value(name, fallback); }
+    // Values that are not numbers, or not finite, are usage errors; with a range, so are
+    // values outside it ("--cols is 500, a value from 5 to 100 expected"). The ranges are
+    // those the windows allow, checked before any work.
     int intValue(const QString& name, int fallback) const;
+    int intValue(const QString& name, int fallback, int min, int max) const;
     double doubleValue(const QString& name, double fallback) const;
-    // "a,b,c,d" numbers (UsageError when malformed or of another count).
+    double doubleValue(const QString& name, double fallback, NumberRange range) const;
+    // "a,b,c,d" finite numbers (UsageError when malformed or of another count).
     QList<double> numberList(const QString& name, int count) const;
 
 private:
@@ -44,10 +50,14 @@ private:
     QSet<QString> m_flags;
 };
 
+// An error line on stderr; a progress line being drawn is ended first, so the error
+// always stands on a line of its own.
 void printError(const QString& message);
 void printLine(const QString& text);
 
-// A progress line on stderr: "label  42%", rewritten in place; a newline at the end.
+// A progress line on stderr. On a terminal: "label  42% text", rewritten in place, with a
+// newline at the end. Elsewhere (a log, a pipe): the label once, as a line of its own
+// when the phase first reports, without carriage returns or escape codes.
 class TerminalProgress final : public Progress {
 public:
     explicit TerminalProgress(QString label);

@@ -113,12 +113,14 @@ int cmdLibraryCreate(const QStringList& args)
         printError(QStringLiteral("%1: The folder is not empty, Please select an empty folder").arg(folder));
         return kExitError;
     }
-    if (!info.exists() && !QDir().mkpath(folder)) {
+    const bool madeFolder = !info.exists();
+    if (madeFolder && !QDir().mkpath(folder)) {
         printError(QStringLiteral("%1: cannot create the folder").arg(folder));
         return kExitError;
     }
     auto lib = std::make_unique<TTilelib>();
     if (Status s = CreateTileLibrary(*lib, folder, name, width, height, ppi); !s.ok()) {
+        if (madeFolder) QDir().rmdir(folder); // empty again: the library removed what it made
         printError(s.error());
         return kExitError;
     }
@@ -157,6 +159,8 @@ int cmdLibraryAdd(const QStringList& args)
         report = AddPhotos(*lib, photos, AddPhotosOptions{.skipExisting = true, .threads = threads}, &progress, {});
         if (!photos.isEmpty()) terminal.setValue(100);
     }
+    for (const AddPhotoFailure& f : report.warnings)
+        printError(QStringLiteral("warning: ") + f.message);
     for (const AddPhotoFailure& f : report.failed)
         printError(f.message);
     if (report.full)

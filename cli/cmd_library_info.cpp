@@ -1,9 +1,11 @@
-// quillary-cli library info: a library's settings and size, without loading its items.
+// quillary-cli library info: a library's settings and size.
 
 #include "cli/cli_common.h"
 #include "tilelib/tilelib.h"
 
 #include <QFileInfo>
+
+#include <memory>
 
 int cmdLibraryInfo(const QStringList& args)
 {
@@ -17,18 +19,16 @@ int cmdLibraryInfo(const QStringList& args)
         printError(QStringLiteral("%1: no tile-library catalogue here").arg(path));
         return kExitError;
     }
-    const qint64 size = QFileInfo(path).size();
-    if (size < 800) {
-        printError(
-            QStringLiteral("%1: the file is %2 bytes, a tile-library catalogue has at least 800").arg(path).arg(size));
+    // The same reader as every other command, so a catalogue they refuse (a Count the
+    // file is too short for, a tile name with folders, a number out of range) is refused
+    // here too.
+    auto lib = std::make_unique<TTilelib>();
+    if (Status st = lib->LoadTilelib(path); !st) {
+        printError(st.error());
         return kExitError;
     }
-    const TtileLibCfg cfg = ReadTilelibCfg(path);
-    const int count = ReadTilelibCount(path);
-    if (count < 0 || count > kTileCountMax) {
-        printError(QStringLiteral("%1: Count is %2, expected 0 to %3").arg(path).arg(count).arg(kTileCountMax));
-        return kExitError;
-    }
+    const TtileLibCfg& cfg = lib->cfg;
+    const int count = lib->Count;
 
     QString unit;
     if (cfg.SizeUnit == kTileUnitMm)

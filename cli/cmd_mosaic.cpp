@@ -125,36 +125,33 @@ int cmdMosaicCreate(const QStringList& args)
     const QString library = need(a, "--library");
     const QString out = need(a, "--out");
 
+    // The ranges of the new-project window's controls, refused before any work.
     NewProjectSettings s;
-    s.horizontalCount = a.intValue("--cols", 48);
-    s.verticalCount = a.intValue("--rows", 48);
-    if (s.horizontalCount < 1 || s.horizontalCount > 100 || s.verticalCount < 1 || s.verticalCount > 100)
-        throw UsageError{QStringLiteral("--cols and --rows must lie in 1..100")};
-    s.tileWidth = a.doubleValue("--tile-width", 60);
-    s.tileHeight = a.doubleValue("--tile-height", 60);
-    if (!(s.tileWidth > 0 && s.tileHeight > 0))
-        throw UsageError{QStringLiteral("--tile-width and --tile-height must be above 0")};
-    s.horizontalGap = a.doubleValue("--gap-x", 2);
-    s.verticalGap = a.doubleValue("--gap-y", 2);
+    s.horizontalCount = a.intValue("--cols", 48, 5, 100);
+    s.verticalCount = a.intValue("--rows", 48, 5, 100);
+    s.tileWidth = a.doubleValue("--tile-width", 60, {0.1, 200});
+    s.tileHeight = a.doubleValue("--tile-height", 60, {0.1, 200});
+    s.horizontalGap = a.doubleValue("--gap-x", 2, {0, 100});
+    s.verticalGap = a.doubleValue("--gap-y", 2, {0, 100});
     s.unitIndex = unitIndexOf(a.value("--unit", "pixel"));
-    s.ppi = a.doubleValue("--ppi", 100);
-    s.enhance = a.doubleValue("--enhance", 1.0);
+    s.ppi = a.doubleValue("--ppi", 100, {50, 300});
+    s.enhance = a.doubleValue("--enhance", 1.0, {1.0, 2.0});
     s.scanlineSearch = a.flag("--scanline");
     s.ditherOn = !a.flag("--no-dither");
-    s.dither = a.doubleValue("--dither", 100);
-    s.randomLevel = a.intValue("--random-level", 15);
+    s.dither = a.doubleValue("--dither", 100, {0, 100});
+    s.randomLevel = a.intValue("--random-level", 15, 1, 100);
     s.repeatMaxOn = !a.flag("--no-repeat-max");
-    s.repeatMax = a.intValue("--repeat-max", 50);
+    s.repeatMax = a.intValue("--repeat-max", 50, 1, 100000);
     s.repeatRadiusOn = !a.flag("--no-repeat-radius");
-    s.repeatRadius = a.intValue("--repeat-radius", 1);
+    s.repeatRadius = a.intValue("--repeat-radius", 1, 0, 100);
     s.repeatMinOn = a.has("--repeat-min");
-    s.repeatMin = a.intValue("--repeat-min", 1);
+    s.repeatMin = a.intValue("--repeat-min", 1, 1, 100000);
     s.useAll = a.flag("--use-all");
     s.rgbMatch = a.flag("--rgb-match");
-    s.weightL = a.doubleValue("--weight-l", s.weightL);
-    s.weightC = a.doubleValue("--weight-c", s.weightC);
-    s.colorAdjust = a.doubleValue("--color-adjust", 0.4);
-    s.alphaBlend = a.doubleValue("--alpha-blend", 0.25);
+    s.weightL = a.doubleValue("--weight-l", s.weightL, {0.5, 5});
+    s.weightC = a.doubleValue("--weight-c", s.weightC, {0.5, 5});
+    s.colorAdjust = a.doubleValue("--color-adjust", 0.4, {0.01, 0.5});
+    s.alphaBlend = a.doubleValue("--alpha-blend", 0.25, {0.01, 0.3});
     s.bgMainImage = a.flag("--bg-main-image");
     const bool groutGiven = a.has("--grout");
     if (groutGiven)
@@ -243,7 +240,7 @@ int cmdMosaicExport(const QStringList& args)
         mode = kDrawTileIdPlain;
     else
         throw UsageError{QStringLiteral("--view expects tile-pic, tile-color, source-color, tile-id-color or tile-id")};
-    const double textHeight = a.doubleValue("--text-height", 18);
+    const double textHeight = a.doubleValue("--text-height", 18, {1, 500});
 
     auto ws = makeWorkspace(0);
     QImage view;

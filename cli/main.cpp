@@ -43,6 +43,27 @@ const CliCommand* findCommand(const QStringList& args, int& words)
     return best;
 }
 
+// The commands whose name starts with the leading words of `args` ("library" ->
+// "library create", "library add", ...): a group named without its sub-command.
+QList<const CliCommand*> groupCommands(const QStringList& args)
+{
+    QList<const CliCommand*> group;
+    if (args.isEmpty() || args.first().startsWith(QLatin1String("-"))) return group;
+    int count = 0;
+    const CliCommand* commands = cliCommands(count);
+    for (int i = 0; i < count; ++i) {
+        const QStringList name = QString::fromLatin1(commands[i].name).split(QLatin1Char(' '));
+        if (name.size() > 1 && name.first() == args.first()) group << &commands[i];
+    }
+    return group;
+}
+
+void printGroupUsage(FILE* to, const QString& group, const QList<const CliCommand*>& commands)
+{
+    std::fprintf(to, "usage: quillary-cli %s <sub-command> [arguments]\n\nsub-commands:\n", group.toLocal8Bit().constData());
+    for (const CliCommand* c : commands) std::fprintf(to, "  %s %s\n", c->name, c->usage);
+}
+
 } // namespace
 
 // Qt warns on stderr about a missing runtime folder; a private one keeps stderr for the
@@ -79,6 +100,13 @@ int main(int argc, char** argv)
     int words = 0;
     const CliCommand* command = findCommand(args, words);
     if (!command) {
+        const QList<const CliCommand*> group = groupCommands(args);
+        const bool help = args.size() == 2 && (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h"));
+        if (!group.isEmpty() && (args.size() == 1 || help)) {
+            if (!help) printError(QStringLiteral("%1: a sub-command is expected").arg(args.first()));
+            printGroupUsage(help ? stdout : stderr, args.first(), group);
+            return help ? kExitOk : kExitUsage;
+        }
         printError(QStringLiteral("unknown command \"%1\" (see --help)").arg(args.join(QLatin1Char(' '))));
         return kExitUsage;
     }

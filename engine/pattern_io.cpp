@@ -2,6 +2,7 @@
 
 #include "engine/patterns.h"
 
+#include "engine/project_checks.h"
 #include "platform/file_io.h"
 
 #include <QFile>
@@ -49,6 +50,9 @@ Status LoadPatternFromBytes(TpatternCfg& pattern, const QByteArray& bytes, const
     if (Status st = checkGroupCount(fileName, "HorzGroupCount", loaded.HorzGroupCount); !st)
         return st;
     if (Status st = checkGroupCount(fileName, "VertGroupCount", loaded.VertGroupCount); !st)
+        return st;
+    // A pitch of 0 stacks every cell on the first and divides sizes by zero.
+    if (Status st = CheckPatternNumbers(fileName, loaded); !st)
         return st;
     pattern = loaded;
     return {};

@@ -100,8 +100,14 @@ public:
     // ignored. Cells outside the stored blocks, SizeChanged, Rendered and MainViewScale
     // keep their values. SaveProject writes "Mosaic.Prj" into cfg.RootPath and refuses
     // an empty RootPath; the quick-save file holds all add-on cells and restores
-    // AddonTilesCount from the count at its end.
+    // AddonTilesCount from the count at its end. Every float the drawing, sizing or
+    // search uses must be finite and within its range (engine/project_checks.h); the
+    // message names the file (with its folder), the field and the range. Writers store
+    // gaps, string tails and the reserved colour values as zeros.
     Status SaveProject() const;
+    // SaveProject into the file `filename` instead of RootPath/Mosaic.Prj (a project
+    // folder being staged).
+    Status SaveProjectAs(const QString& filename) const;
     Status LoadProject(const QString& filename);
     Status SaveProjectFile(const QString& filename) const;
     Status LoadProjectFile(const QString& filename);

@@ -13,6 +13,7 @@
 
 #include "engine/project.h"
 
+#include "engine/project_checks.h"
 #include "engine/workspace.h"
 #include "platform/file_io.h"
 
@@ -71,6 +72,44 @@ Status checkCounts(const QString& fileName, const TprojectCFG& cfg)
     return checkCount(fileName, "AddonTilesCount", cfg.AddonTilesCount, kAddonCapacity);
 }
 
+// Bytes that carry no meaning (gaps, string tails, the reserved HSL of the colour
+// samples) are written as zeros, whatever a loaded file held there.
+void zeroInsignificant(TprojectCFG& cfg)
+{
+    cfg.RootPath.zeroTail();
+    cfg.gap251 = 0;
+    std::memset(cfg.gap284, 0, sizeof cfg.gap284);
+    std::memset(cfg.gap332, 0, sizeof cfg.gap332);
+    std::memset(cfg.gap412, 0, sizeof cfg.gap412);
+    std::memset(cfg.gap476, 0, sizeof cfg.gap476);
+    std::memset(cfg.gap529, 0, sizeof cfg.gap529);
+}
+void zeroInsignificant(TpatternCfg& pattern)
+{
+    pattern.Name.zeroTail();
+    std::memset(pattern.gap268, 0, sizeof pattern.gap268);
+}
+void zeroInsignificant(TmosaicOptions& options)
+{
+    std::memset(options.gap29, 0, sizeof options.gap29);
+    options.gap39 = 0;
+    std::memset(options.gap44, 0, sizeof options.gap44);
+    std::memset(options.gap65, 0, sizeof options.gap65);
+}
+// One stored cell, in the output buffer (not necessarily aligned for a TCell).
+void zeroInsignificantCell(char* cell)
+{
+    std::memset(cell + offsetof(TCell, gap53), 0, sizeof(TCell::gap53));
+    std::memset(cell + offsetof(TCell, gap156), 0, sizeof(TCell::gap156));
+    std::memset(cell + offsetof(TCell, gap2661), 0, sizeof(TCell::gap2661));
+    const auto zeroHsl = [&](std::size_t sampleOffset) {
+        std::memset(cell + offsetof(TCell, ICinfo) + sampleOffset + offsetof(TColorInfo15, hsl), 0, sizeof(THSL));
+    };
+    zeroHsl(offsetof(TimgColorInfo, ci1));
+    for (std::size_t i = 0; i < 4; ++i) zeroHsl(offsetof(TimgColorInfo, ci4) + i * sizeof(TColorInfo15));
+    for (std::size_t i = 0; i < 64; ++i) zeroHsl(offsetof(TimgColorInfo, ci64) + i * sizeof(TColorInfo15));
+}
+
 Status writeProjectFile(const TMosaicProject& project, const TmosaicOptions& options, const QString& path,
                         ProjectFileKind kind)
 {
@@ -80,9 +119,15 @@ Status writeProjectFile(const TMosaicProject& project, const TmosaicOptions& opt
 
     QByteArray bytes(fileBytes(cfg, kind), Qt::Uninitialized);
     char* out = bytes.data();
-    std::memcpy(out, &cfg, sizeof cfg);
-    std::memcpy(out + kPatternOffset, &project.patterncfg, sizeof project.patterncfg);
-    std::memcpy(out + kOptionsOffset, &options, sizeof options);
+    TprojectCFG cfgOut = cfg;
+    TpatternCfg patternOut = project.patterncfg;
+    TmosaicOptions optionsOut = options;
+    zeroInsignificant(cfgOut);
+    zeroInsignificant(patternOut);
+    zeroInsignificant(optionsOut);
+    std::memcpy(out, &cfgOut, sizeof cfgOut);
+    std::memcpy(out + kPatternOffset, &patternOut, sizeof patternOut);
+    std::memcpy(out + kOptionsOffset, &optionsOut, sizeof optionsOut);
     qint64 at = kGridOffset;
     const qint64 rowBytes = qint64(cfg.Hcc) * kCellBytes;
     for (int y = 0; y <= cfg.Vcc && rowBytes > 0; ++y, at += rowBytes)
@@ -93,6 +138,8 @@ Status writeProjectFile(const TMosaicProject& project, const TmosaicOptions& opt
         std::memcpy(out + at, project.AddonTiles, static_cast<std::size_t>(kAllAddonsBytes));
         std::memcpy(out + at + kAllAddonsBytes, &cfg.AddonTilesCount, sizeof cfg.AddonTilesCount);
     }
+    for (qint64 cell = kGridOffset; cell + kCellBytes <= qint64(bytes.size()); cell += kCellBytes)
+        zeroInsignificantCell(out + cell);
     return writeFileAtomically(path, bytes);
 }
 
@@ -115,6 +162,30 @@ Status readProjectBytes(TMosaicProject& project, TmosaicOptions& options, const 
     if (kind == ProjectFileKind::QuickSave) {
         std::memcpy(&trailingCount, in + needed - 4, sizeof trailingCount);
         if (Status st = checkCount(fileName, "AddonTilesCount at the end", trailingCount, kAddonCapacity); !st)
+            return st;
+    }
+    // Every number that drawing, sizing or search divides by or draws with, before any of
+    // it reaches the project: one NaN coordinate is enough to bring the painter down.
+    {
+        TpatternCfg pattern;
+        TmosaicOptions fileOptions;
+        std::memcpy(&pattern, in + kPatternOffset, sizeof pattern);
+        std::memcpy(&fileOptions, in + kOptionsOffset, sizeof fileOptions);
+        const qint64 rowBytes = qint64(cfg.Hcc) * kCellBytes;
+        const qint64 addonsAt = kGridOffset + qint64(cfg.Vcc + 1) * rowBytes;
+        const auto cellAt = [&](int y, int x) {
+            TCell cell;
+            std::memcpy(&cell, in + kGridOffset + y * rowBytes + x * kCellBytes, sizeof cell);
+            return cell;
+        };
+        const auto addonAt = [&](int i) {
+            TCell cell;
+            std::memcpy(&cell, in + addonsAt + i * kCellBytes, sizeof cell);
+            return cell;
+        };
+        TprojectCFG checked = cfg;
+        if (kind == ProjectFileKind::QuickSave) checked.AddonTilesCount = trailingCount;
+        if (Status st = CheckProjectNumbers(fileName, checked, pattern, fileOptions, cellAt, addonAt); !st)
             return st;
     }
 
@@ -144,7 +215,8 @@ Status readProjectFile(TMosaicProject& project, TmosaicOptions& options, const Q
     const QByteArray bytes = file.read(kMaxFileBytes);
     if (file.error() != QFileDevice::NoError)
         return Failure(QStringLiteral("%1: read failed (%2)").arg(path, file.errorString()));
-    return readProjectBytes(project, options, bytes, QFileInfo(path).fileName(), kind);
+    // Messages name the folder as well as the file: "Mosaic.Prj" alone does not say which.
+    return readProjectBytes(project, options, bytes, path, kind);
 }
 
 } // namespace
@@ -155,6 +227,11 @@ Status TMosaicProject::SaveProject() const
     if (folder.isEmpty()) return Failure(QStringLiteral("Mosaic.Prj: the project has no folder (RootPath is empty)"));
     return writeProjectFile(*this, ws().moptions, joinPath(folder, QStringLiteral("Mosaic.Prj")),
                             ProjectFileKind::Project);
+}
+
+Status TMosaicProject::SaveProjectAs(const QString& filename) const
+{
+    return writeProjectFile(*this, ws().moptions, filename, ProjectFileKind::Project);
 }
 
 Status TMosaicProject::LoadProject(const QString& filename)

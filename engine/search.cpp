@@ -96,8 +96,22 @@ void TMosaicProject::Search_withoptions(Progress* Pbar)
         // The passes above already placed every tile once; the lowered value stays in the
         // options and is saved with the project.
         if (options.UseAll && options.RepeatMin > INT_MIN) options.RepeatMin -= 1;
-        for (int i = 0; i < options.RepeatMin; ++i)
+        const int rows = gridRowCount(cfg), cols = gridColumnCount(cfg);
+        const auto anyFreeCell = [&] {
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < cols; ++x)
+                    if (isFreeCell(Cells[y][x])) return true;
+            return false;
+        };
+        for (int i = 0; i < options.RepeatMin; ++i) {
+            if (!anyFreeCell()) {
+                // Every further pass would place nothing: only its two draws per tile
+                // remain, which the search after it depends on.
+                ws().random().skip(std::uint64_t(options.RepeatMin - i) * 2 * std::uint64_t(tileCount(ws().mtilelib)));
+                break;
+            }
             Search_Pos_for_tile(Pbar);
+        }
     }
     for (int p = kPriorityHigh; p <= kPriorityLow; ++p) {
         if (options.ScanlineSearch)

@@ -2,13 +2,18 @@
 // loaded project: the views of every drawing mode, the guide pictures, the tile
 // statistics, the colour histograms, the robot code, hit-testing and a search.
 //
+// Besides libFuzzer's byte mutations, a structure-aware mutator writes NaN, infinities,
+// denormals, zeros, huge and negative values into the floating-point fields.
+//
 // Input: one mode byte, then the file. Mode bit 0 picks the quick-save reader; with bit
 // 1 as well, the input is a quick-save file with its add-on block cut short (the last
 // four bytes are the closing count), padded back with zero cells, so that small inputs
 // reach a 13 MB format.
 
 #include "engine/grid_bounds.h"
+#include "engine/project_checks.h"
 #include "engine/workspace.h"
+#include "imaging/color_record_checks.h"
 #include "fuzz/fuzz_support.h"
 #include "output/cell_edit.h"
 #include "output/cell_texts.h"
@@ -28,7 +33,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -207,7 +215,120 @@ void search(Workspace& ws)
     p.Search_withoptions(nullptr);
 }
 
+// Structure-aware mutation: the floating-point fields the reader checks, found through
+// the same visitors, overwritten with the values that break arithmetic: NaN, the
+// infinities, denormals, zeros, huge and negative values, and the edges of the ranges.
+struct FloatField {
+    std::size_t offset; // in the record
+    bool isDouble;
+};
+
+template <typename Record, typename Visit> std::vector<FloatField> floatFields(Record& record, Visit visit)
+{
+    std::vector<FloatField> out;
+    const auto* base = reinterpret_cast<const char*>(&record);
+    visit(record, [&](const FieldName&, auto& v, NumberRange) {
+        out.push_back({std::size_t(reinterpret_cast<const char*>(&v) - base), sizeof v == 8});
+    });
+    return out;
+}
+
+struct FieldMap {
+    std::vector<FloatField> header; // offsets from the start of the file
+    std::vector<FloatField> cell;   // offsets within one cell
+};
+
+const FieldMap& fieldMap()
+{
+    static const FieldMap map = [] {
+        FieldMap m;
+        auto cfg = std::make_unique<TprojectCFG>();
+        for (const FloatField& f : floatFields(*cfg, [](auto& r, auto&& f) { VisitProjectCfgNumbers(r, f); }))
+            m.header.push_back(f);
+        auto pattern = std::make_unique<TpatternCfg>();
+        pattern->HorzGroupCount = pattern->VertGroupCount = kPatternGroupMax;
+        for (FloatField f : floatFields(*pattern, [](auto& r, auto&& f) { VisitPatternNumbers(r, f); }))
+            m.header.push_back({f.offset + sizeof(TprojectCFG), f.isDouble});
+        auto options = std::make_unique<TmosaicOptions>();
+        for (FloatField f : floatFields(*options, [](auto& r, auto&& f) { VisitOptionsNumbers(r, f); }))
+            m.header.push_back({f.offset + sizeof(TprojectCFG) + sizeof(TpatternCfg), f.isDouble});
+        auto cell = std::make_unique<TCell>();
+        m.cell = floatFields(*cell, [](auto& r, auto&& f) {
+            VisitCellNumbers(r, f);
+            VisitColorInfoNumbers(r.ICinfo, f);
+        });
+        return m;
+    }();
+    return map;
+}
+
+double hostileValue(std::minstd_rand& rng)
+{
+    static const double values[] = {std::numeric_limits<double>::quiet_NaN(),
+                                    -std::numeric_limits<double>::quiet_NaN(),
+                                    std::numeric_limits<double>::infinity(),
+                                    -std::numeric_limits<double>::infinity(),
+                                    std::numeric_limits<double>::denorm_min(),
+                                    1e-310,
+                                    1e-40,
+                                    1e-300,
+                                    0.0,
+                                    -0.0,
+                                    -1.0,
+                                    -1e9,
+                                    1e9,
+                                    1e30,
+                                    3.4e38,
+                                    std::numeric_limits<double>::max(),
+                                    1e-3,
+                                    1e6,
+                                    1e8,
+                                    0.01,
+                                    100.0,
+                                    0.5};
+    return values[rng() % (sizeof values / sizeof values[0])];
+}
+
+void writeValue(std::uint8_t* at, bool isDouble, double value)
+{
+    if (isDouble) {
+        std::memcpy(at, &value, 8);
+    } else {
+        const float f = static_cast<float>(value);
+        std::memcpy(at, &f, 4);
+    }
+}
+
 } // namespace
+
+// Weak: the regression replay links this file without libFuzzer, which never calls the
+// mutator there.
+extern "C" __attribute__((weak)) std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size,
+                                                              std::size_t maxSize);
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed)
+{
+    std::minstd_rand rng(seed);
+    // Half of the time, and always for inputs too short to hold the records, libFuzzer's
+    // own byte-level mutations.
+    if (!LLVMFuzzerMutate) return size;
+    if (rng() % 2 == 0 || size < std::size_t(1 + kGridOffset)) return LLVMFuzzerMutate(data, size, maxSize);
+    const FieldMap& map = fieldMap();
+    const std::size_t cells = (size - 1 - kGridOffset) / sizeof(TCell);
+    const int changes = 1 + int(rng() % 3);
+    for (int i = 0; i < changes; ++i) {
+        if (cells == 0 || rng() % 3 == 0) {
+            const FloatField& f = map.header[rng() % map.header.size()];
+            writeValue(data + 1 + f.offset, f.isDouble, hostileValue(rng));
+        } else {
+            const FloatField& f = map.cell[rng() % map.cell.size()];
+            const std::size_t cell = rng() % cells;
+            writeValue(data + 1 + kGridOffset + cell * sizeof(TCell) + f.offset, f.isDouble, hostileValue(rng));
+        }
+    }
+    return size;
+}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -231,6 +352,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzCheckRefusal(st.error(), name);
         return 0;
     }
+    // What the reader accepted is within every range it promises.
+    FuzzCheck(CheckProjectNumbers(
+                  name, p.cfg, p.patterncfg, ws.moptions, [&](int y, int x) { return p.Cells[y][x]; },
+                  [&](int i) { return p.AddonTiles[i]; })
+                  .ok(),
+              "an accepted project holds only numbers in range");
     BuildPatternShapeMasks(ws.shapeMasks, p.patterncfg);
     ws.mainImageScale = p.cfg.WidthPx > 0 ? ws.fullSizeImage.width() / p.cfg.WidthPx : 0.0;
 

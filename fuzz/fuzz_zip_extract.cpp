@@ -1,7 +1,7 @@
 // Zip packages from the fuzzer's bytes, extracted into a fresh folder each time. Beside
 // not crashing, the extraction must write nothing outside its folder: the folder sits
 // alone in a box, and after the run the box holds only it, and nothing inside it is a
-// symbolic link.
+// symbolic link; a refused archive leaves no file behind.
 //
 // An input that starts with "PK" is the archive itself. Any other input describes the
 // entries of an archive built here, so that the fuzzer reaches the entry checks (names,
@@ -138,6 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.maxTotalBytes = 8 << 20;
     const Status st = ExtractPackage(archive, target, &progress, Platform{}, limits);
     if (!st) FuzzCheckRefusal(st.error(), QStringLiteral("package.zip"));
+    if (!st) {
+        // A refused archive leaves nothing of itself behind.
+        QDirIterator files(target, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        FuzzCheck(!files.hasNext(), "a refused archive wrote no file");
+    }
 
     const QStringList inBox =
         QDir(box).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

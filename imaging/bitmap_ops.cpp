@@ -92,14 +92,26 @@ QImage rotatedWithinSize(const QImage& src, double degrees, QRgb background)
 
 } // namespace
 
+bool IsDrawableRect(const QRectF& r)
+{
+    // Far beyond any canvas (the painter clips), yet small enough that sizes derived from
+    // it stay finite and exact.
+    constexpr double kLimit = 1e12;
+    const auto coordinate = [](double v) { return std::isfinite(v) && std::abs(v) <= kLimit; };
+    return coordinate(r.x()) && coordinate(r.y()) && coordinate(r.width()) && coordinate(r.height()) &&
+           r.width() > 0 && r.height() > 0;
+}
+
 PreparedScaledDraw PrepareScaledDraw(const QImage& src, const QRectF& dstRect, const QRectF& srcRect,
                                      double deviceScaleX, double deviceScaleY, double opacity)
 {
     PreparedScaledDraw out;
-    if (src.isNull() || srcRect.isEmpty() || dstRect.isEmpty())
+    if (src.isNull() || !IsDrawableRect(srcRect) || !IsDrawableRect(dstRect))
         return out;
     const double deviceW = dstRect.width() * deviceScaleX;
     const double deviceH = dstRect.height() * deviceScaleY;
+    if (!(std::isfinite(deviceW) && std::isfinite(deviceH) && deviceW > 0 && deviceH > 0))
+        return out;
     const bool shrinkW = srcRect.width() > 2.0 * deviceW;
     const bool shrinkH = srcRect.height() > 2.0 * deviceH;
     out.target = dstRect;
@@ -107,8 +119,11 @@ PreparedScaledDraw PrepareScaledDraw(const QImage& src, const QRectF& dstRect, c
     if (shrinkW || shrinkH) {
         // An axis that does not shrink keeps the source's resolution and is left to the
         // painter's interpolation; a box filter would only make an enlargement blocky.
-        const int tw = std::max(1, ceilIgnoringNoise(shrinkW ? deviceW : srcRect.width()));
-        const int th = std::max(1, ceilIgnoringNoise(shrinkH ? deviceH : srcRect.height()));
+        // No bitmap is this large; the bound only keeps a source rectangle far outside the
+        // picture from overflowing the size.
+        constexpr double kMaxSide = 1 << 20;
+        const int tw = std::max(1, ceilIgnoringNoise(std::min(shrinkW ? deviceW : srcRect.width(), kMaxSide)));
+        const int th = std::max(1, ceilIgnoringNoise(std::min(shrinkH ? deviceH : srcRect.height(), kMaxSide)));
         out.image = AreaResampleVectorised(src, srcRect, tw, th);
         out.sourceRect = QRectF(0, 0, tw, th);
     } else {
@@ -137,7 +152,7 @@ void DrawPreparedScaled(Canvas& canvas, const PreparedScaledDraw& prepared)
 
 void DrawScaled(QPainter& painter, const QRectF& dstRect, const QImage& src, const QRectF& srcRect, double opacity)
 {
-    if (src.isNull() || srcRect.isEmpty() || dstRect.isEmpty())
+    if (src.isNull() || !IsDrawableRect(srcRect) || !IsDrawableRect(dstRect))
         return;
     // Lengths of the painter's unit vectors on the device: scale, DPR and rotation included.
     const QTransform t = painter.combinedTransform();

@@ -28,13 +28,18 @@
 #include <QRect>
 #include <QRectF>
 
+// True when every coordinate is finite and within +-1e12 and the width and height are
+// positive. A NaN rectangle is not "empty" to QRectF and must never reach the painter.
+bool IsDrawableRect(const QRectF& rect);
+
 // The one scaled bitmap draw of the system: `srcRect` of `src` (source pixels,
 // fractional allowed) into `dstRect` (the painter's logical units) at `opacity`, with
 // smooth interpolation. Where the draw shrinks the picture by more than 2 in an axis
 // (measured on the device, through the painter's transform), the source is first
 // area-averaged (AreaResample, run as AreaResampleVectorised) to the device size, because bilinear sampling of a photo
 // many times larger than its target aliases; the painter then only places that result.
-// The painter's state (opacity, render hints) is restored afterwards.
+// The painter's state (opacity, render hints) is restored afterwards. Nothing is drawn
+// unless both rectangles are IsDrawableRect and the device scale is finite and positive.
 void DrawScaled(QPainter& painter, const QRectF& dstRect, const QImage& src, const QRectF& srcRect,
                 double opacity = 1.0);
 // The whole of `src` into `dstRect`.

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -50,8 +52,35 @@ QSize scaledDecodeSize(QSize stored, bool quarterTurn, const PictureLoadOptions&
     return QSize(w, h);
 }
 
+// The JPEG codec reports a stream that ends early only as a warning on Qt's log, and
+// then fills the missing rows with grey. While a picture is being read on a thread, its
+// warnings are collected here instead of reaching stderr without a file name.
+thread_local QStringList* t_codecWarnings = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectCodecWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (t_codecWarnings && context.category && std::strcmp(context.category, "qt.gui.imageio.jpeg") == 0) {
+        t_codecWarnings->append(message);
+        return;
+    }
+    if (g_previousHandler) g_previousHandler(type, context, message);
+}
+
+void installCodecWarningCollector()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_previousHandler = qInstallMessageHandler(collectCodecWarnings); });
+}
+
+bool isTruncation(const QString& warning)
+{
+    return warning.contains(QLatin1String("remature end"), Qt::CaseInsensitive);
+}
+
 Result<QImage> readPicture(QImageReader& reader, const QString& name, const PictureLoadOptions& options)
 {
+    installCodecWarningCollector();
     // A 50-megapixel photo needs 200 MB as 32-bit pixels, above the codecs' default limit.
     QImageReader::setAllocationLimit(kPictureAllocationLimitMB);
     reader.setDecideFormatFromContent(true);
@@ -72,8 +101,20 @@ Result<QImage> readPicture(QImageReader& reader, const QString& name, const Pict
     }
 
     QImage image;
-    if (!reader.read(&image))
+    QStringList warnings;
+    t_codecWarnings = &warnings;
+    const bool read = reader.read(&image);
+    t_codecWarnings = nullptr;
+    if (!read)
         return Result<QImage>::failure(cannotRead(name, reader.errorString()));
+    for (const QString& w : warnings) {
+        if (!isTruncation(w)) continue;
+        if (!options.truncationWarning)
+            return Result<QImage>::failure(cannotRead(name, QStringLiteral("the file is cut short: %1").arg(w)));
+        *options.truncationWarning =
+            QStringLiteral("%1: the file is cut short (%2), the missing part of the picture is grey").arg(name, w);
+        break;
+    }
     // Some codecs (MNG among them) report success for a damaged stream and give no
     // pixels; every caller needs a picture with a size.
     if (image.isNull())

@@ -13,7 +13,9 @@
 // 90, .png, .bmp, .tif/.tiff); the picture is encoded in memory and the file replaced
 // through writeFileAtomically, so a failed save leaves the previous file intact.
 //
-// Messages name the file: "<path>: cannot read picture (<reason>)".
+// Messages name the file: "<path>: cannot read picture (<reason>)". The codec's own
+// warnings about a stream cut short are turned into that message (or, on request, a
+// warning) instead of reaching the log without the file's name.
 
 #include "platform/result.h"
 
@@ -37,6 +39,10 @@ struct PictureLoadOptions {
     // orientation, so it is swapped for quarter turns. Smaller pictures, codecs without
     // scaled decoding and an invalid minSize give the full picture.
     QSize minSize;
+    // A picture whose data ends early (a JPEG cut short) is refused unless this is set;
+    // then it is read with the missing part grey and the message naming the file is
+    // stored here.
+    QString* truncationWarning = nullptr;
 };
 
 // Reads the picture file at `path`. Fails for a missing, unreadable, corrupt or oversized

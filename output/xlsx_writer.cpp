@@ -9,6 +9,9 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <cstring>
+
 Status WriteXlsxSheet(const QString& path, const QStringList& headers, const std::vector<std::vector<QVariant>>& rows)
 {
     const QFileInfo target(path);
@@ -46,11 +49,16 @@ Status WriteXlsxSheet(const QString& path, const QStringList& headers, const std
                 worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(), nullptr);
         }
     }
+    errno = 0;
     const lxw_error err = workbook_close(book);
+    const int systemError = errno;
     if (err != LXW_NO_ERROR) {
         QFile::remove(tempPath);
-        return Failure(QStringLiteral("%1: cannot write the workbook (%2)")
-                           .arg(path, QString::fromLatin1(lxw_strerror(err))));
+        // The library's own text names only the step; the system's says why (a full disk
+        // reads "No space left on device").
+        const QString why = systemError != 0 ? QString::fromLocal8Bit(std::strerror(systemError))
+                                             : QString::fromLatin1(lxw_strerror(err));
+        return Failure(QStringLiteral("%1: cannot write the workbook (%2)").arg(path, why));
     }
     return replaceFileWith(tempPath, path);
 }

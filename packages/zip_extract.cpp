@@ -7,12 +7,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QSet>
 #include <QStringList>
 
 #include <zip.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <limits>
 #include <memory>
@@ -153,11 +158,83 @@ Status ExtractPackage(const QString& archivePath, const QString& targetFolder, P
                            .arg(claimed)
                            .arg(limits.maxTotalBytes));
 
+    // Every entry is checked before anything is written: a refused entry anywhere in the
+    // archive leaves nothing of it behind.
+    const bool targetExisted = QFileInfo(targetFolder).isDir();
     if (!QDir().mkpath(targetFolder))
         return Failure(QStringLiteral("%1: cannot create the target folder %2").arg(archiveName, targetFolder));
     const QString root = QFileInfo(targetFolder).canonicalFilePath();
     if (root.isEmpty())
         return Failure(QStringLiteral("%1: target folder %2 cannot be resolved").arg(archiveName, targetFolder));
+    const auto dropTarget = [&] {
+        if (!targetExisted) QDir().rmdir(targetFolder);
+    };
+
+    struct Planned {
+        zip_uint64_t index;
+        QString name;
+        QString destination;
+        QString fileName;
+        bool folder;
+    };
+    std::vector<Planned> plan;
+    for (zip_int64_t i = 0; i < total; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const QString name = QString::fromUtf8(stats[static_cast<std::size_t>(i)].name);
+        auto refuse = [&](const QString& what) {
+            dropTarget();
+            return Failure(QStringLiteral("%1: entry \"%2\" %3").arg(archiveName, name, what));
+        };
+        if (isSymlinkEntry(za.get(), index))
+            return refuse(QStringLiteral("is a symbolic link, only files and folders are extracted"));
+        const std::optional<EntryPath> path = splitEntryName(name);
+        if (!path) return refuse(QStringLiteral("would be written outside the target folder"));
+        if (path->parts.isEmpty()) {
+            if (path->folder) continue; // "./" names the target folder itself
+            return refuse(QStringLiteral("has no file name"));
+        }
+        const std::optional<QString> destination = resolveInside(root, path->parts);
+        if (!destination)
+            return refuse(QStringLiteral("would be written outside the target folder (through a symbolic link in it)"));
+        plan.push_back(Planned{index, name, *destination, path->parts.last(), path->folder});
+    }
+    // A name that one entry needs as a file and another (or the target) as a folder
+    // could only fail half-way through moving the entries into place.
+    QSet<QString> filePaths, folderPaths;
+    for (const Planned& entry : plan) {
+        (entry.folder ? folderPaths : filePaths).insert(entry.destination);
+        for (QString up = QFileInfo(entry.destination).path(); up.size() > root.size() && isInside(root, up);
+             up = QFileInfo(up).path())
+            folderPaths.insert(up);
+    }
+    for (const Planned& entry : plan) {
+        const QFileInfo there(entry.destination);
+        const bool clash = entry.folder ? filePaths.contains(entry.destination) || (there.exists() && !there.isDir())
+                                        : folderPaths.contains(entry.destination) || there.isDir();
+        bool parentClash = false;
+        for (QString up = there.path(); !clash && !parentClash && up.size() > root.size() && isInside(root, up);
+             up = QFileInfo(up).path())
+            parentClash = filePaths.contains(up) || (QFileInfo(up).exists() && !QFileInfo(up).isDir());
+        if (clash || parentClash) {
+            dropTarget();
+            return Failure(QStringLiteral("%1: entry \"%2\" would be both a file and a folder")
+                               .arg(archiveName, entry.name));
+        }
+    }
+
+    // The files are inflated into a hidden folder inside the target (same file system,
+    // so moving them into place is a rename), and moved only when all of them passed.
+    for (const QString& stale : QDir(root).entryList({QStringLiteral(".zip-extract.*")},
+                                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        removeTree(joinPath(root, stale));
+    QByteArray stagingTemplate = QFile::encodeName(joinPath(root, QStringLiteral(".zip-extract.XXXXXX")));
+    if (!::mkdtemp(stagingTemplate.data())) {
+        dropTarget();
+        return Failure(QStringLiteral("%1: cannot write into %2 (%3)")
+                           .arg(archiveName, root, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    const QString staging = QFile::decodeName(stagingTemplate);
+    const auto stagedFile = [&](std::size_t k) { return joinPath(staging, QString::number(k)); };
 
     if (progress) progress->setMaximum(static_cast<int>(total));
     int done = 0;
@@ -175,82 +252,67 @@ Status ExtractPackage(const QString& archivePath, const QString& targetFolder, P
     };
 
     std::vector<char> buffer(kChunkBytes);
-    for (zip_int64_t i = 0; i < total; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        const zip_stat_t& st = stats[static_cast<std::size_t>(i)];
-        const QString name = QString::fromUtf8(st.name);
+    for (std::size_t k = 0; k < plan.size(); ++k) {
+        const Planned& entry = plan[k];
+        if (entry.folder) continue;
+        const zip_stat_t& st = stats[static_cast<std::size_t>(entry.index)];
         auto entryFailure = [&](const QString& what) {
-            return Failure(QStringLiteral("%1: entry \"%2\" %3").arg(archiveName, name, what));
+            removeTree(staging);
+            dropTarget();
+            return Failure(QStringLiteral("%1: entry \"%2\" %3").arg(archiveName, entry.name, what));
         };
-
-        if (isSymlinkEntry(za.get(), index))
-            return entryFailure(QStringLiteral("is a symbolic link, only files and folders are extracted"));
-        const std::optional<EntryPath> path = splitEntryName(name);
-        if (!path) return entryFailure(QStringLiteral("would be written outside the target folder"));
-        if (path->parts.isEmpty()) {
-            if (path->folder) continue; // "./" names the target folder itself
-            return entryFailure(QStringLiteral("has no file name"));
-        }
-        const std::optional<QString> destination = resolveInside(root, path->parts);
-        if (!destination)
-            return entryFailure(
-                QStringLiteral("would be written outside the target folder (through a symbolic link in it)"));
-
-        if (path->folder) {
-            if (!QDir().mkpath(*destination))
-                return entryFailure(QStringLiteral("cannot be created as folder %1").arg(*destination));
-            continue;
-        }
-        if (!QDir().mkpath(QFileInfo(*destination).absolutePath()))
-            return entryFailure(QStringLiteral("cannot be written: folder %1 cannot be created")
-                                    .arg(QFileInfo(*destination).absolutePath()));
-
-        EntryPtr in(zip_fopen_index(za.get(), index, 0));
+        EntryPtr in(zip_fopen_index(za.get(), entry.index, 0));
         if (!in)
             return entryFailure(QStringLiteral("cannot be read (%1)").arg(QString::fromUtf8(zip_strerror(za.get()))));
+        QFile out(stagedFile(k));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return entryFailure(QStringLiteral("cannot be written to %1 (%2)").arg(entry.destination, out.errorString()));
 
-        QSaveFile out(*destination);
-        if (!out.open(QIODevice::WriteOnly))
-            return entryFailure(QStringLiteral("cannot be written to %1 (%2)").arg(*destination, out.errorString()));
-
-        const QString fileName = path->parts.last();
-        report(name, fileName);
+        report(entry.name, entry.fileName);
         std::uint64_t written = 0;
         for (;;) {
             const zip_int64_t n = zip_fread(in.get(), buffer.data(), kChunkBytes);
-            if (n < 0) {
-                out.cancelWriting();
+            if (n < 0)
                 return entryFailure(
                     QStringLiteral("is damaged (%1)").arg(QString::fromUtf8(zip_file_strerror(in.get()))));
-            }
             if (n == 0) break;
             written += static_cast<std::uint64_t>(n);
-            if (written > st.size) {
-                out.cancelWriting();
+            if (written > st.size)
                 return entryFailure(QStringLiteral("inflates beyond its stated size of %1 bytes").arg(st.size));
-            }
-            if (out.write(buffer.data(), n) != n) {
-                const QString reason = out.errorString();
-                out.cancelWriting();
-                return entryFailure(QStringLiteral("cannot be written to %1 (%2)").arg(*destination, reason));
-            }
-            report(name, fileName);
+            if (out.write(buffer.data(), n) != n)
+                return entryFailure(QStringLiteral("cannot be written to %1 (%2)").arg(entry.destination, out.errorString()));
+            report(entry.name, entry.fileName);
         }
-        if (written != st.size) {
-            out.cancelWriting();
+        if (written != st.size)
             return entryFailure(QStringLiteral("is damaged (%1 bytes of data, %2 expected)").arg(written).arg(st.size));
-        }
-        if (const int closeError = zip_fclose(in.release()); closeError != 0) {
-            out.cancelWriting();
+        if (const int closeError = zip_fclose(in.release()); closeError != 0)
             return entryFailure(QStringLiteral("is damaged (%1)").arg(libzipErrorText(closeError)));
-        }
-        if (writeFaultInjected(*destination)) {
-            out.cancelWriting();
-            return entryFailure(QStringLiteral("cannot be written to %1 (no space left on device)").arg(*destination));
-        }
-        if (!out.commit())
-            return entryFailure(QStringLiteral("cannot be written to %1 (%2)").arg(*destination, out.errorString()));
+        if (writeFaultInjected(entry.destination))
+            return entryFailure(QStringLiteral("cannot be written to %1 (%2)")
+                                    .arg(entry.destination, QString::fromLocal8Bit(std::strerror(ENOSPC))));
+        if (!out.flush() || ::fsync(out.handle()) != 0)
+            return entryFailure(QStringLiteral("cannot be written to %1 (%2)")
+                                    .arg(entry.destination, QString::fromLocal8Bit(std::strerror(errno))));
+        out.close();
     }
+
+    // Every entry passed: into place, in archive order (a later entry of the same name
+    // wins, as it would have when written in turn).
+    for (std::size_t k = 0; k < plan.size(); ++k) {
+        const Planned& entry = plan[k];
+        const QString folder = entry.folder ? entry.destination : QFileInfo(entry.destination).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            removeTree(staging);
+            return Failure(QStringLiteral("%1: entry \"%2\" cannot be written: folder %3 cannot be created")
+                               .arg(archiveName, entry.name, folder));
+        }
+        if (entry.folder) continue;
+        if (Status moved = renamePath(stagedFile(k), entry.destination); !moved) {
+            removeTree(staging);
+            return Failure(QStringLiteral("%1: entry \"%2\" %3").arg(archiveName, entry.name, moved.error()));
+        }
+    }
+    removeTree(staging);
 
     za.reset();
     if (progress) {

@@ -11,11 +11,12 @@
 // Safety: entries keep their stored folder structure and replace existing files, but
 // an entry is refused when its name is absolute, has a ".." component (with '/' or '\'
 // separators), or would land outside the target folder once the symbolic links already
-// present in the target are resolved; symbolic-link entries are refused. Each file is
-// written to a temporary file beside its final name and renamed only after its data
-// passed the checksum, so a damaged entry never leaves a half-written file. Extraction
-// stops at the first refused or damaged entry; the entries before it stay written and
-// the progress text keeps its last value.
+// present in the target are resolved; symbolic-link entries are refused. Every entry is
+// checked before anything is written, and the files are inflated into a hidden folder
+// in the target and moved into place (replacing a file or a symbolic link of the same
+// name, never writing through it) only when every entry passed its checks and its
+// checksum: a refused, damaged or unwritable entry (a full disk) anywhere leaves nothing
+// of the archive behind, and the progress text keeps its last value.
 
 #include "platform/result.h"
 

@@ -3,6 +3,14 @@
 // writeFileAtomically: the bytes go to a temporary file in the same folder, which is
 // renamed over the target only after everything was written and flushed, so a failure
 // leaves the previous file intact.
+//
+// Rules shared by the writers:
+// - A symbolic link at the target is replaced by the new file, never written through,
+//   so a link planted in a project or library folder cannot redirect a write elsewhere.
+// - The new file gets the mode of the regular file it replaces, or the mode a plain
+//   write would give a new file under the process's umask (0644 under 022).
+// - Temporary files are hidden (".name.random.part") and removed on failure; messages
+//   name the target, and a full disk reads "No space left on device".
 
 #include "platform/result.h"
 
@@ -44,6 +52,15 @@ Status replaceFileWith(const QString& tempPath, const QString& path);
 Result<QString> stageFile(const QString& folder, const QString& name, const QByteArray& bytes);
 Status placeStagedFile(const QString& staged, const QString& path);
 void discardStagedFile(const QString& staged);
+
+// Puts a folder's entries (names created, renamed or removed in it) on disk.
+Status syncFolder(const QString& folder);
+// Renames a file or folder (same file system); a file at `to` is replaced, a symbolic
+// link at `to` is replaced, not followed. Messages name `to`.
+Status renamePath(const QString& from, const QString& to);
+// Removes a file, a symbolic link (not its target) or a folder with everything in it;
+// links met inside are removed, never followed. Missing paths are fine.
+void removeTree(const QString& path);
 
 // Copies a file over an existing one through a temporary file.
 Status copyFileReplacing(const QString& from, const QString& to);

@@ -53,6 +53,11 @@ public:
     virtual ~RandomSource() = default;
     virtual int Random(int n) = 0;
     virtual void seed(std::uint32_t value) = 0;
+    // Advances the source as `count` calls of Random would, without their results.
+    virtual void skip(std::uint64_t count)
+    {
+        for (std::uint64_t i = 0; i < count; ++i) (void)Random(1);
+    }
 };
 
 // A linear congruential generator (multiplier 0x08088405, increment 1) that maps the
@@ -68,6 +73,20 @@ public:
         return static_cast<int>((static_cast<std::uint64_t>(m_state) * static_cast<std::uint32_t>(n)) >> 32);
     }
     void seed(std::uint32_t value) override { m_state = value; }
+    // In O(log count): the composed step x -> a x + c applied count times.
+    void skip(std::uint64_t count) override
+    {
+        std::uint32_t a = 0x08088405u, c = 1u, accA = 1u, accC = 0u;
+        for (; count > 0; count >>= 1) {
+            if (count & 1) {
+                accA *= a;
+                accC = accC * a + c;
+            }
+            c = c * a + c;
+            a *= a;
+        }
+        m_state = m_state * accA + accC;
+    }
     std::uint32_t state() const { return m_state; }
 
 private:

@@ -32,6 +32,8 @@ struct ShortString {
     int length() const { return len > N ? N : len; }
     bool empty() const { return len == 0; }
     void clear() { len = 0; std::memset(chars, 0, N); }
+    // The bytes after the text carry no meaning; writers store them as zeros.
+    void zeroTail() { std::memset(chars + length(), 0, static_cast<size_t>(N - length())); }
 };
 
 static_assert(std::is_trivially_copyable_v<ShortString<10>>);

@@ -129,6 +129,30 @@ QSize FinalTileSize(const RenderInputs& in)
         QSize(truncSide(cfg.CellWdPx) * kTileOversampling, truncSide(cfg.CellHtPx) * kTileOversampling));
 }
 
+QSize WithinDrawnSize(QSize size, const RenderInputs& in, double devicePerLayoutUnit)
+{
+    const TprojectCFG& cfg = in.mproject.cfg;
+    if (size.isEmpty() || !(devicePerLayoutUnit > 0) || !std::isfinite(devicePerLayoutUnit)) return size;
+    // What the cell covers on the device, and the oversampling the full-size render has.
+    const double drawnW = std::ceil(std::max(cfg.CellWdf, 0.0) * devicePerLayoutUnit) * kTileOversampling;
+    const double drawnH = std::ceil(std::max(cfg.CellHtf, 0.0) * devicePerLayoutUnit) * kTileOversampling;
+    if (!std::isfinite(drawnW) || !std::isfinite(drawnH) || drawnW <= 0 || drawnH <= 0) return size;
+    const double f = std::min({1.0, drawnW / size.width(), drawnH / size.height()});
+    if (f >= 1.0) return size;
+    return QSize(std::max(1, int(std::lround(size.width() * f))), std::max(1, int(std::lround(size.height() * f))));
+}
+
+QSize FinalTileSize(const RenderInputs& in, double devicePerLayoutUnit)
+{
+    return WithinDrawnSize(FinalTileSize(in), in, devicePerLayoutUnit);
+}
+
+double DevicePerLayoutUnit(Canvas& canvas, double scale)
+{
+    const double dpr = canvas.image().isNull() ? 1.0 : canvas.image().devicePixelRatio();
+    return scale * dpr;
+}
+
 Result<QImage> PrepareTileBitmap(const RenderInputs& in, int tileIndex, QSize size)
 {
     PictureLoadOptions options;
@@ -240,7 +264,7 @@ Status DrawFinalMosaicPlain(const RenderInputs& in, Canvas& canvas, double scale
     const TMosaicProject& prj = in.mproject;
     const TprojectCFG& cfg = prj.cfg;
     const int count = tileRecordCount(in.mtilelib);
-    const QSize tileSize = FinalTileSize(in);
+    const QSize tileSize = FinalTileSize(in, DevicePerLayoutUnit(canvas, scale));
     const CellsByTile cells = cellsByTile(prj, count);
     QImage freeMask;
     if (cfg.ProjectPatternType == kPatternCircles) MakeShapeMask(cfg.BaseTileShape, freeMask);
@@ -290,8 +314,9 @@ Status Draw_FinalMosaic_OneCell(const RenderInputs& in, Canvas& canvas, const TC
     if (cell.TileID < 0 || cell.TileID >= tileRecordCount(in.mtilelib)) return {};
     const TprojectCFG& cfg = in.mproject.cfg;
     // Here the multiplication comes before the truncation, unlike the whole render.
-    const QSize size = withinTileBitmapLimit(
-        QSize(truncSide(kTileOversampling * cfg.CellWdPx), truncSide(kTileOversampling * cfg.CellHtPx)));
+    const QSize size = WithinDrawnSize(
+        withinTileBitmapLimit(QSize(truncSide(kTileOversampling * cfg.CellWdPx), truncSide(kTileOversampling * cfg.CellHtPx))),
+        in, DevicePerLayoutUnit(canvas, scale));
     Result<QImage> tile = PrepareTileBitmap(in, cell.TileID, size);
     if (!tile) return Failure(tile.error());
     QImage mask;

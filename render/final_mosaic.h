@@ -8,7 +8,7 @@
 //   logical units.
 // - The mosaic is drawn tile by tile: each tile photo of the working library is loaded
 //   and prepared once per render (ResizeFill to Trunc(CellWdPx) * 4 x Trunc(CellHtPx) * 4,
-//   grey when Grayscale is set), then every cell that uses it is painted. Only cells with
+//   at most four times the cell's drawn size, grey when Grayscale is set), then every cell that uses it is painted. Only cells with
 //   `enable` set and a TileID of 0..Count-1 are painted; the rest show the background.
 // - Every placement is one scene of its own; callers do not wrap the calls in a scene.
 // - Counts of the project and the library are clamped to the arrays that hold them.
@@ -64,6 +64,15 @@ inline constexpr std::int64_t kMaxTileBitmapPixels = std::int64_t(8192) * 8192;
 // The size of the prepared tile bitmaps of the render: Trunc(CellWdPx) * 4 by
 // Trunc(CellHtPx) * 4, shrunk in proportion to kMaxTileBitmapPixels when larger.
 QSize FinalTileSize(const RenderInputs& in);
+// The same, further shrunk in proportion to four times the size a cell is drawn at on
+// the device (CellWdf x CellHtf at `devicePerLayoutUnit` device pixels per layout
+// unit): a bitmap is never larger than the output it serves, however large the
+// print-pixel size of a cell (60 inches at 300 PPI) is. Drawn at full size (one device
+// pixel per working-canvas pixel) nothing changes.
+QSize FinalTileSize(const RenderInputs& in, double devicePerLayoutUnit);
+QSize WithinDrawnSize(QSize size, const RenderInputs& in, double devicePerLayoutUnit);
+// Device pixels per layout unit of a render at `scale` into `canvas`.
+double DevicePerLayoutUnit(Canvas& canvas, double scale);
 
 // Loads the picture of tile `tileIndex` (GetFullName) and makes the tile bitmap T of
 // `size` from it with ResizeFill, grey when Grayscale is set. Fails with the loader's

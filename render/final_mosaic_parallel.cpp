@@ -159,7 +159,7 @@ Status DrawFinalMosaicParallel(const RenderInputs& in, Canvas& canvas, double sc
     QImage freeMask;
     if (cfg.ProjectPatternType == kPatternCircles) MakeShapeMask(cfg.BaseTileShape, freeMask);
     const std::vector<std::vector<Job>> jobs = jobsByTile(in, freeMask);
-    const QSize tileSize = FinalTileSize(in);
+    const QSize tileSize = FinalTileSize(in, DevicePerLayoutUnit(canvas, scale));
 
     // Every mask is cut at the tile size (the cell pictures are copies of the tile
     // bitmap), so each is stretched once here instead of once per cell.

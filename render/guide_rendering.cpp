@@ -34,8 +34,12 @@ void Draw_FinalMosaic_OneCell_Guide(const RenderInputs& in, Canvas& canvas, cons
     // project would otherwise ask for gigabytes per cell).
     if (!(wd >= 1 && ht >= 1 && wd <= 32767 && ht <= 32767 && wd * ht <= double(kMaxTileBitmapPixels)))
         return;
+    // Never larger than four times what the cell covers on the device; the number
+    // shrinks with it, so it keeps its size relative to the cell.
+    const QSize cellSize = WithinDrawnSize(QSize(int(wd), int(ht)), in, DevicePerLayoutUnit(canvas, scale));
+    if (cellSize.width() < int(wd)) fontsize = std::max(1, int(std::lround(fontsize * double(cellSize.width()) / wd)));
 
-    QImage B(int(wd), int(ht), QImage::Format_ARGB32_Premultiplied);
+    QImage B(cellSize, QImage::Format_ARGB32_Premultiplied);
     B.fill(toQColor(fillcolor ? tile->ColorInfo.ci1.rgb : kWhite));
     QImage mask;
     MakeShapeMask(cell.CellShape, mask);

@@ -47,10 +47,10 @@ Status makeBitmap(QImage& image, int w, int h, double dpr)
     return {};
 }
 
-Status badSize(const char* what, double w, double h)
+// The caller names the project; this says what is wrong with its size.
+Status badSize(double w, double h)
 {
-    return Failure(QStringLiteral("%1: the mosaic view would be %2 x %3 pixels, at most %4 allowed")
-                       .arg(QLatin1String(what))
+    return Failure(QStringLiteral("the mosaic view would be %1 x %2 pixels, a finite size of at most %3 a side expected")
                        .arg(w)
                        .arg(h)
                        .arg(kMaxSide));
@@ -70,7 +70,7 @@ Status Draw_MosaicToView(const RenderInputs& in, int drawMode, QImage& image, do
     const double dpr = in.screenScale > 0 ? in.screenScale : 1.0;
     const double pw = cfg.FullWidthF * scale * dpr, ph = cfg.FullHeightF * scale * dpr;
     const int w = pixelSide(pw), h = pixelSide(ph);
-    if (w < 0 || h < 0) return badSize("Draw_MosaicToView", pw, ph);
+    if (w < 0 || h < 0) return badSize(pw, ph);
     if (Status st = makeBitmap(image, w, h, dpr); !st) return st;
     if (image.isNull()) return {};
     image.fill(toQColor(kViewWhite));
@@ -97,7 +97,7 @@ Result<double> Draw_MosaicToBitmap(const RenderInputs& in, int drawMode, QImage&
     const double ratio = std::max(cfg.WidthPx / box.width(), cfg.HeightPx / box.height());
     const double w = cfg.WidthPx / ratio, h = cfg.HeightPx / ratio;
     const int pw = pixelSide(w * dpr), ph = pixelSide(h * dpr);
-    if (pw < 0 || ph < 0) return Result<double>::failure(badSize("Draw_MosaicToBitmap", w * dpr, h * dpr).error());
+    if (pw < 0 || ph < 0) return Result<double>::failure(badSize(w * dpr, h * dpr).error());
     if (Status st = makeBitmap(bitmap, pw, ph, dpr); !st) return Result<double>::failure(st.error());
     const double fitted = w / cfg.WidthPx;
     if (bitmap.isNull()) return fitted;
@@ -126,7 +126,7 @@ Result<double> Draw_MosaicToImage(const RenderInputs& in, int drawMode, QImage& 
     const double dpr = in.screenScale > 0 ? in.screenScale : 1.0;
     const double pw = std::max(0, logicalSize.width()) * dpr, ph = std::max(0, logicalSize.height()) * dpr;
     const int w = pixelSide(pw), h = pixelSide(ph);
-    if (w < 0 || h < 0) return Result<double>::failure(badSize("Draw_MosaicToImage", pw, ph).error());
+    if (w < 0 || h < 0) return Result<double>::failure(badSize(pw, ph).error());
     if (Status st = makeBitmap(image, w, h, dpr); !st) return Result<double>::failure(st.error());
     return Draw_MosaicToBitmap(in, drawMode, image, pbar);
 }

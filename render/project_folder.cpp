@@ -10,6 +10,7 @@
 #include "render/working_views.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -18,6 +19,11 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -64,17 +70,21 @@ constexpr int kCopiesAhead = 16;
 
 struct StagedCopy {
     bool done = false;
-    bool sameFile = false; // already in place: the library lives in the project folder
+    bool sameFile = false; // already in place: linked from the project's own "ready"
     QString staged;
     Status status;
 };
 
-// Copies the library's ready pictures 0..count-1 into `ready`, as copyFileReplacing one
-// after another would: each picture is read and written (flushed) under a temporary
-// name on a worker thread, and renamed into place in index order, so a picture that
-// cannot be copied stops the save with exactly the pictures before it in place.
-// Progress i * 100 / count before picture i.
-Status copyTilePictures(const TTilelib& lib, int count, const QString& ready, Progress* progress)
+// Copies the library's ready pictures 0..count-1 into `ready` (a new folder), as
+// copyFileReplacing one after another would: each picture is read and written (flushed)
+// under a temporary name on a worker thread, and renamed into place in index order, so
+// a picture that cannot be copied stops with exactly the pictures before it in place.
+// A picture that already lives in `linkableFolder` (the project's own "ready", when the
+// library is the project's) is hard-linked instead: nothing ever writes into a picture
+// in place, so the two names cannot drift apart. Progress i * 100 / count before
+// picture i.
+Status copyTilePictures(const TTilelib& lib, int count, const QString& ready, const QString& linkableFolder,
+                        Progress* progress)
 {
     std::vector<StagedCopy> copies(static_cast<std::size_t>(count));
     std::mutex mutex;
@@ -82,6 +92,7 @@ Status copyTilePictures(const TTilelib& lib, int count, const QString& ready, Pr
     int next = 0, placed = 0;
     bool stop = false;
     const auto target = [&](int i) { return joinPath(ready, lib.items[i].FileName.get()); };
+    const QString linkable = QFileInfo(linkableFolder).canonicalFilePath();
     std::vector<std::thread> pool;
     for (int t = 0; t < std::min(kCopyThreads, count); ++t)
         pool.emplace_back([&] {
@@ -95,8 +106,11 @@ Status copyTilePictures(const TTilelib& lib, int count, const QString& ready, Pr
                 }
                 StagedCopy c;
                 const QString from = lib.GetFullName(i), to = target(i);
-                if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath() && QFileInfo::exists(to)) {
-                    c.sameFile = true; // copying a file onto itself would truncate it
+                const QFileInfo fromInfo(from);
+                if (!linkable.isEmpty() && fromInfo.isFile() && !fromInfo.isSymLink() &&
+                    QFileInfo(fromInfo.canonicalPath()).canonicalFilePath() == linkable &&
+                    ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+                    c.sameFile = true; // in place already, under its new name
                 } else if (Result<QByteArray> bytes = readWholeFile(from, qint64(1) << 31); !bytes.ok()) {
                     c.status = Failure(bytes.error());
                 } else if (Result<QString> staged = stageFile(ready, lib.items[i].FileName.get(), *bytes); !staged.ok()) {
@@ -141,6 +155,94 @@ Status copyTilePictures(const TTilelib& lib, int count, const QString& ready, Pr
     return result;
 }
 
+// Where a save is staged: the whole new project is written under kStagingFolder, which
+// is renamed to kSwitchFolder once every byte of it is on disk. That rename is the
+// moment the new project replaces the old one: before it the old project is whole (the
+// staging folder is ignored and removed), after it the entries are moved into place,
+// which finishSwitch completes whenever it was cut short (the next save or open runs it).
+constexpr QLatin1String kStagingFolder(".quillary-save.part");
+constexpr QLatin1String kSwitchFolder(".quillary-save.switch");
+constexpr QLatin1String kOldReadyFolder("old-ready");
+const QLatin1String kSwitchedFiles[] = {kLibraryFile, kMainImageFile, kMosaicPictureFile, kProjectFile};
+
+// A move of the switch, with the write-fault seam in front of it so that tests can stop
+// a save between any two of its steps.
+Status switchStep(const QString& from, const QString& to)
+{
+    if (writeFaultInjected(to))
+        return Failure(QStringLiteral("%1: write failed (%2)").arg(to, QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    return renamePath(from, to);
+}
+
+// Moves the committed entries of kSwitchFolder into `folder`. Every step can be run
+// again after an interruption: a moved entry is no longer in the switch folder, and the
+// old "ready" is set aside before the new one takes its name.
+Status finishSwitch(const QString& folder)
+{
+    const QString sw = joinPath(folder, kSwitchFolder);
+    const QString newReady = joinPath(sw, kReadyFolder), oldReady = joinPath(sw, kOldReadyFolder);
+    const QString ready = joinPath(folder, kReadyFolder);
+    if (QFileInfo(newReady).isDir()) {
+        // Set aside, not removed: a link named "ready" goes with it, its target untouched.
+        if (QFileInfo(ready).exists() || QFileInfo(ready).isSymLink()) {
+            if (QFileInfo(oldReady).exists() || QFileInfo(oldReady).isSymLink()) removeTree(oldReady);
+            if (Status st = switchStep(ready, oldReady); !st) return st;
+        }
+        if (Status st = switchStep(newReady, ready); !st) return st;
+    }
+    for (QLatin1String name : kSwitchedFiles) {
+        const QString from = joinPath(sw, name);
+        if (!QFileInfo(from).isFile()) continue;
+        if (Status st = switchStep(from, joinPath(folder, name)); !st) return st;
+    }
+    if (Status st = syncFolder(folder); !st) return st;
+    removeTree(sw);
+    return {};
+}
+
+// Hidden temporary files of interrupted writes (".name.random.part").
+void removeTemporaryFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::System))
+        removeTree(dir.filePath(name));
+}
+
+// Brings a project folder to one whole project after an interrupted save: a committed
+// save is completed, an uncommitted one and stray temporary files are removed.
+Status recoverProjectFolder(const QString& folder)
+{
+    if (QFileInfo(joinPath(folder, kSwitchFolder)).isDir()) {
+        if (Status st = finishSwitch(folder); !st) return st;
+    } else {
+        removeTree(joinPath(folder, kSwitchFolder)); // anything else by that name is not ours
+    }
+    removeTree(joinPath(folder, kStagingFolder));
+    removeTemporaryFiles(folder);
+    if (QFileInfo(joinPath(folder, kReadyFolder)).isDir() && !QFileInfo(joinPath(folder, kReadyFolder)).isSymLink())
+        removeTemporaryFiles(joinPath(folder, kReadyFolder));
+    return {};
+}
+
+// Writes every entry of the new project into `staging` and puts it on disk. The tile
+// pictures are read from the library's current folder; the files written name `F`.
+Status writeStagedProject(Workspace& ws, const QString& F, const QString& staging, const QImage& mosaicPicture,
+                          int count, Progress* progress)
+{
+    const QString stagedReady = joinPath(staging, kReadyFolder);
+    if (!QDir().mkpath(stagedReady)) return Failure(QStringLiteral("%1: cannot create the folder").arg(stagedReady));
+    TTilelib& lib = ws.mtilelib;
+    if (Status st = copyTilePictures(lib, count, stagedReady, joinPath(F, kReadyFolder), progress); !st) return st;
+    lib.setRootpath(F + QLatin1Char('/'));
+    ws.mproject.cfg.RootPath.set(F);
+    if (Status st = lib.SaveTilelibAs(joinPath(staging, kLibraryFile)); !st) return st;
+    if (Status st = SavePicture(ws.fullSizeImage, joinPath(staging, kMainImageFile)); !st) return st;
+    if (Status st = ws.mproject.SaveProjectAs(joinPath(staging, kProjectFile)); !st) return st;
+    if (Status st = SavePicture(mosaicPicture, joinPath(staging, kMosaicPictureFile)); !st) return st;
+    if (Status st = syncFolder(stagedReady); !st) return st;
+    return syncFolder(staging);
+}
+
 } // namespace
 
 Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mosaicPicture, Progress* progress)
@@ -148,9 +250,7 @@ Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mos
     if (folder.trimmed().isEmpty()) return Failure(QStringLiteral("project folder: no folder given"));
     const QString F = absoluteFolder(folder);
     if (Status st = checkRootPathFits(F); !st) return st;
-
-    const QString ready = joinPath(F, kReadyFolder);
-    if (!QDir().mkpath(ready)) return Failure(QStringLiteral("%1: cannot create the folder").arg(ready));
+    if (!QDir().mkpath(F)) return Failure(QStringLiteral("%1: cannot create the folder").arg(F));
 
     TTilelib& lib = ws.mtilelib;
     const int count = std::clamp(lib.Count, 0, kTileCountMax);
@@ -164,16 +264,25 @@ Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mos
                                .arg(i)
                                .arg(name));
     }
-    // A picture copied onto itself is left alone, so re-saving into the folder the
-    // library already lives in keeps its pictures.
-    if (Status st = copyTilePictures(lib, count, ready, progress); !st) return st;
+    // A save cut short before leaves the folder with one whole project first.
+    if (Status st = recoverProjectFolder(F); !st) return st;
 
-    lib.setRootpath(F + QLatin1Char('/'));
-    if (Status st = lib.SaveTilelib(); !st) return st;
-    if (Status st = SavePicture(ws.fullSizeImage, joinPath(F, kMainImageFile)); !st) return st;
-    ws.mproject.cfg.RootPath.set(F);
-    if (Status st = ws.mproject.SaveProject(); !st) return st;
-    if (Status st = SavePicture(mosaicPicture, joinPath(F, kMosaicPictureFile)); !st) return st;
+    const QString staging = joinPath(F, kStagingFolder);
+    removeTree(staging);
+    const QString oldLibraryRoot = lib.rootPath();
+    const auto oldRootPath = ws.mproject.cfg.RootPath;
+    Status written = writeStagedProject(ws, F, staging, mosaicPicture, count, progress);
+    if (written.ok()) written = switchStep(staging, joinPath(F, kSwitchFolder));
+    if (written.ok()) written = syncFolder(F);
+    if (!written.ok()) {
+        removeTree(staging);
+        lib.setRootpath(oldLibraryRoot);
+        ws.mproject.cfg.RootPath = oldRootPath;
+        SetProgress(progress, 0);
+        return written;
+    }
+    // Committed: from here the folder holds the new project, however the rest goes.
+    if (Status st = finishSwitch(F); !st) return st;
     SetProgress(progress, 0);
     return {};
 }
@@ -183,6 +292,9 @@ Status OpenMosaicProject(Workspace& ws, const QString& projectFile, QImage& main
     const QFileInfo given(projectFile);
     const QString folder = given.isDir() ? absoluteFolder(projectFile) : absoluteFolder(given.absolutePath());
     const QString prj = given.isDir() ? joinPath(folder, kProjectFile) : given.absoluteFilePath();
+    // A save cut short is completed (or undone) first, so what opens is one whole project.
+    if (QFileInfo(folder).isDir())
+        if (Status st = recoverProjectFolder(folder); !st) return st;
     if (!QFileInfo(prj).isFile()) return Failure(QStringLiteral("%1: no such project file").arg(prj));
     if (Status st = requireFile(folder, kLibraryFile); !st) return st;
     if (Status st = requireFile(folder, kMainImageFile); !st) return st;
@@ -207,7 +319,8 @@ Status OpenMosaicProject(Workspace& ws, const QString& projectFile, QImage& main
     BuildPatternShapeMasks(ws.shapeMasks, ws.mproject.patterncfg);
     ws.mproject.Rendered = false;
 
-    if (Status st = Draw_MosaicToView(ws, kDrawFinal, mainView, cfg.PreviewScale, progress); !st) return st;
+    if (Status st = Draw_MosaicToView(ws, kDrawFinal, mainView, cfg.PreviewScale, progress); !st)
+        return st.error().startsWith(folder) ? st : Failure(QStringLiteral("%1: %2").arg(prj, st.error()));
     ws.mproject.Rendered = true;
     return {};
 }

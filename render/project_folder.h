@@ -18,18 +18,23 @@
 class Progress;
 class Workspace;
 
-// Writes the project folder `folder` (created with its "ready" folder when missing):
-// copies every tile's ready picture, points the working library at the folder and
-// saves it, saves fullSizeImage, sets RootPath to the folder and saves the project, and
-// saves `mosaicPicture`. Re-saving into the folder the project already lives in keeps
-// its pictures. A folder whose path does not fit the project's 250-character 8-bit
+// Writes the project folder `folder` (created when missing): every tile's ready
+// picture, the working library pointed at the folder, fullSizeImage, the project with
+// RootPath set to the folder, and `mosaicPicture`. The whole new project is written to
+// a hidden staging folder inside `folder` and switched in only when all of it is on
+// disk, so a save that fails or is killed at any moment leaves the folder holding the
+// old project whole or (after the next open or save completes the switch) the new one
+// whole, never a mix of the two; an interrupted save's temporary files are removed by
+// the next save or open. A failed save leaves the library's root and RootPath as they
+// were. Re-saving into the folder the project already lives in links its pictures. A folder whose path does not fit the project's 250-character 8-bit
 // RootPath (too long, or characters the code page lacks) is refused before anything
 // is written, since the project could not be saved into it or opened from it; so is a
 // library with a tile file name that has folders in it ("../x"). Later
 // files are not written after a failure. Progress per tile copied, 0 at the end.
 Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mosaicPicture, Progress* progress);
 
-// Opens a project folder, given as the folder or its "Mosaic.Prj": loads the project,
+// Opens a project folder, given as the folder or its "Mosaic.Prj": completes or undoes
+// a save that was cut short (see SaveProjectFolder), loads the project,
 // the folder's library and main picture, rebuilds the shape masks, sets mainImageScale
 // (fullSizeImage pixels per working-canvas pixel), draws the final mosaic into
 // `mainView` at PreviewScale (Draw_MosaicToView, mode 50) and sets Rendered.

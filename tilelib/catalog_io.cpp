@@ -2,7 +2,9 @@
 
 #include "tilelib/tilelib.h"
 
+#include "imaging/color_record_checks.h"
 #include "platform/file_io.h"
+#include "platform/number_checks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +60,43 @@ Status checkTileFileName(const QString& path, int index, const QString& name)
                        .arg(shown));
 }
 
+// Sizes a tile is drawn, printed and measured at: 0 (not set) or within reach of the
+// largest prints; DPI divides.
+constexpr NumberRange kPrintedSizeRange{1e-4, 1e5, true};
+constexpr NumberRange kDpiRange{1, 1e5, true};
+constexpr int kTilePixelMax = 8192; // the tile bitmap limit
+
+template <typename F> void visitCfgNumbers(const TtileLibCfg& cfg, F&& f)
+{
+    f(FieldName{"Widthf"}, cfg.Widthf, kPrintedSizeRange);
+    f(FieldName{"Heightf"}, cfg.Heightf, kPrintedSizeRange);
+    f(FieldName{"DPI"}, cfg.DPI, kDpiRange);
+    f(FieldName{"widthPx"}, cfg.widthPx, NumberRange{0, kTilePixelMax});
+    f(FieldName{"heightPx"}, cfg.heightPx, NumberRange{0, kTilePixelMax});
+}
+
+// The settings and the colour descriptions of tiles 0..count-1, as stored in `bytes`.
+Status checkCatalogueNumbers(const QString& path, const QByteArray& bytes, int count)
+{
+    TtileLibCfg cfg;
+    std::memcpy(&cfg, bytes.constData(), sizeof cfg);
+    if (Status st = CheckNumbers(path, {}, [&](auto&& f) { visitCfgNumbers(cfg, f); }); !st) return st;
+    for (int i = 0; i < count; ++i) {
+        const char* item = bytes.constData() + kHeaderSize + qint64(i) * qint64(sizeof(TTileItem));
+        for (int k = -1; k < 12; ++k) {
+            TimgColorInfo info;
+            const std::size_t at = k < 0 ? offsetof(TTileItem, ColorInfo)
+                                         : offsetof(TTileItem, RotColorInfo) + std::size_t(k) * sizeof(TimgColorInfo);
+            std::memcpy(&info, item + at, sizeof info);
+            const QString prefix = k < 0 ? QStringLiteral("tile %1 ColorInfo.").arg(i)
+                                         : QStringLiteral("tile %1 RotColorInfo[%2].").arg(i).arg(k);
+            if (Status st = CheckNumbers(path, prefix, [&](auto&& f) { VisitColorInfoNumbers(info, f); }); !st)
+                return st;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 Status TTilelib::SaveTilelib() const
@@ -65,7 +104,11 @@ Status TTilelib::SaveTilelib() const
     const QString folder = rootPath();
     if (folder.isEmpty())
         return Failure(QStringLiteral("imagelib.dat: the library has no folder (Rootpath is empty), cannot save it"));
-    const QString path = GetTilelibFileName(folder);
+    return SaveTilelibAs(GetTilelibFileName(folder));
+}
+
+Status TTilelib::SaveTilelibAs(const QString& path) const
+{
     auto image = std::make_unique_for_overwrite<TTilelibData>();
     std::memcpy(image.get(), static_cast<const TTilelibData*>(this), kTilelibFileSize);
     zeroInsignificant(*image);
@@ -108,6 +151,7 @@ Status TTilelib::LoadTilelibFromBytes(const QByteArray& bytes, const QString& pa
         std::memcpy(&name, bytes.constData() + kHeaderSize + qint64(i) * qint64(sizeof(TTileItem)), sizeof name);
         if (Status st = checkTileFileName(path, i, name.get()); !st) return st;
     }
+    if (Status st = checkCatalogueNumbers(path, bytes, count); !st) return st;
 
     // Settings, Count, items and enable flags as one run: an older, shorter catalogue
     // fills what it covers and the rest keeps its previous contents.
@@ -123,9 +167,18 @@ TtileLibCfg ReadTilelibCfg(const QString& path)
     TtileLibCfg cfg = DefaultTilelibCfg();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return cfg;
+    // A short file covers the leading fields; the rest keep their defaults. Numbers out
+    // of range keep their defaults too: listing must not trip over one damaged library.
     const QByteArray bytes = file.read(sizeof(TtileLibCfg));
-    if (bytes.size() == sizeof(TtileLibCfg)) std::memcpy(&cfg, bytes.constData(), sizeof cfg);
-    return cfg;
+    TtileLibCfg read = cfg;
+    std::memcpy(&read, bytes.constData(), static_cast<size_t>(bytes.size()));
+    const auto keep = [](auto& field, auto fallback, NumberRange range) {
+        if (!InRange(field, range)) field = fallback;
+    };
+    keep(read.Widthf, cfg.Widthf, kPrintedSizeRange);
+    keep(read.Heightf, cfg.Heightf, kPrintedSizeRange);
+    keep(read.DPI, cfg.DPI, kDpiRange);
+    return read;
 }
 
 int ReadTilelibCount(const QString& path)

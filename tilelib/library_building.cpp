@@ -58,6 +58,7 @@ struct PreparedPhoto {
     QString path;
     QString fileName; // as the photo is called, before TileFileNameFor
     QString error;    // empty when the rest is valid
+    QString warning;  // a photo used although its data ends early
     QByteArray bytes; // the photo file as read, written unchanged as the source copy
     QImage tile;
     TimgColorInfo colorInfo;
@@ -144,7 +145,10 @@ PreparedPhoto preparePhotoUnguarded(const QString& path, int w, int h, Staging* 
         return p;
     }
     // The tile is at most w x h, so the decoder may drop detail beyond twice that.
-    Result<QImage> photo = LoadPictureFromBytes(*bytes, path, PictureLoadOptions{QSize(w, h)});
+    // A photo cut short is still worth its part that arrived; the run says so by name.
+    PictureLoadOptions loadOptions{QSize(w, h)};
+    loadOptions.truncationWarning = &p.warning;
+    Result<QImage> photo = LoadPictureFromBytes(*bytes, path, loadOptions);
     if (!photo.ok()) {
         p.error = photo.error();
         return p;
@@ -460,11 +464,21 @@ Status CreateTileLibrary(TTilelib& lib, const QString& folder, const QString& na
     if (!(ppi > 0) || !std::isfinite(ppi))
         return Failure(
             QStringLiteral("%1: the pixels per inch are %2, expected a number above 0").arg(folder).arg(ppi));
+    // What this call creates is removed again when it fails (a full disk), so a library
+    // that could not be created leaves nothing that looks like one.
+    QStringList created;
+    const auto undo = [&](Status failure) {
+        for (const QString& path : created) removeTree(path);
+        return failure;
+    };
     for (const char* sub : {"source", "ready"}) {
         const QString path = joinPath(folder, QLatin1String(sub));
-        if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
-            return Failure(QStringLiteral("%1: cannot create the folder").arg(path));
+        if (QFileInfo(path).isDir()) continue;
+        if (!QDir().mkpath(path)) return undo(Failure(QStringLiteral("%1: cannot create the folder").arg(path)));
+        created << path;
     }
+    for (const QString& file : {GetPreviewFileName(folder), GetTilelibFileName(folder)})
+        if (!QFileInfo::exists(file)) created << file;
     lib.emptytilelib();
     lib.setRootpath(folder);
     lib.cfg.name.set(name);
@@ -475,8 +489,9 @@ Status CreateTileLibrary(TTilelib& lib, const QString& folder, const QString& na
     lib.cfg.Widthf = static_cast<float>(widthPx / ppi);
     lib.cfg.Heightf = static_cast<float>(heightPx / ppi);
     lib.cfg.shape = 0;
-    if (Status s = SavePicture(EmptyLibraryPlaceholder(), GetPreviewFileName(folder)); !s.ok()) return s;
-    return lib.SaveTilelib();
+    if (Status s = SavePicture(EmptyLibraryPlaceholder(), GetPreviewFileName(folder)); !s.ok()) return undo(s);
+    if (Status s = lib.SaveTilelib(); !s.ok()) return undo(s);
+    return {};
 }
 
 void ListTilelibs(QStringList& names, QStringList& folders, const QString& programRoot, const QString& userRoot)
@@ -585,9 +600,10 @@ AddPhotosReport AddPhotos(TTilelib& lib, const QStringList& photos, const AddPho
                     staging.discard(p.stagedSource);
                     staging.discard(p.stagedReady);
                 }
-                if (committed.ok())
+                if (committed.ok()) {
                     report.added << path;
-                else
+                    if (!p.warning.isEmpty()) report.warnings << AddPhotoFailure{path, p.warning};
+                } else
                     report.failed << AddPhotoFailure{path, committed.error()};
             }
             if (prepared && stage) { // what was staged and not placed

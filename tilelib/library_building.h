@@ -42,10 +42,9 @@ QImage EmptyLibraryPlaceholder();
 // 255 stored characters), widthPx x heightPx the tile size, SizeUnit inch, DPI `ppi` and
 // Widthf = widthPx / DPI, Heightf = heightPx / DPI. The caller has checked that the
 // folder is empty or missing. Refused before anything is written: an empty name, a side
-// outside 1..kMaxTilePixels, a ppi that is not a positive number. When a write fails the
-// library object already describes the new library; the folder holds what was written
-// before the failure (the preview is written before the catalogue, so a folder never
-// lists as a library without its preview).
+// outside 1..kMaxTilePixels, a ppi that is not a positive number. When a write fails (a
+// full disk) the library object already describes the new library, and the folders and
+// files this call created are removed again, so nothing of the library stays behind.
 Status CreateTileLibrary(TTilelib& lib, const QString& folder, const QString& name, int widthPx, int heightPx,
                          double ppi);
 
@@ -90,6 +89,7 @@ struct AddPhotosReport {
     QStringList added;             // paths of the photos added, in order
     QStringList skipped;           // paths skipped because their name was already present
     QList<AddPhotoFailure> failed; // photos that could not be read, decoded or written
+    QList<AddPhotoFailure> warnings; // photos added although their data ends early
     QStringList notAdded;          // photos left over once the library was full
     bool full = false;             // the library reached its capacity during the run
 };

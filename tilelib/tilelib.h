@@ -30,6 +30,8 @@ public:
     // flag and gap bytes of the items, hsl) are written as zeros. Refused when the
     // library has no folder.
     Status SaveTilelib() const;
+    // The same catalogue written to `file` (a project folder being staged).
+    Status SaveTilelibAs(const QString& file) const;
     // Reads a catalogue (current or 1025-record), copying what the file covers over the
     // data, and sets Rootpath to the file's folder with a trailing separator. A longer
     // file is read up to the current size. Refused, leaving the library as it was: a file
@@ -70,7 +72,9 @@ QString GetPreviewFileName(const QString& folder);
 bool IsPlainTileFileName(const QString& name);
 // True when folder/imagelib.dat is a file.
 bool IsTilelibFolder(const QString& folder);
-// The default configuration, replaced by the file's first 796 bytes when it has them.
+// The default configuration, with the fields the file's first 796 bytes cover replaced
+// by the file's (a shorter file replaces the leading ones); a printed size or DPI that is
+// not finite or out of range keeps its default.
 TtileLibCfg ReadTilelibCfg(const QString& path);
 // 0 when the file does not exist (or is shorter than 800 bytes), else the Integer at
 // offset 796 as stored, unchecked.

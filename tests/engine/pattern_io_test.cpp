@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstring>
 #include <vector>
 
@@ -225,6 +227,49 @@ TEST(LoadPattern, RefusesGroupCountsOutsideOneToEight)
         EXPECT_TRUE(st.error().contains("1..8")) << st.error().toStdString();
         EXPECT_EQ(bytesOf(p), before);
     }
+}
+
+TEST(LoadPattern, RefusesScalesAndOffsetsThatAreNotFiniteOrOutOfRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        void (*spoil)(TpatternCfg&, double, double);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cell scale 0", [](TpatternCfg& p, double, double) { p.CellGroup[0][1].Hscale = 0; },
+         "CellGroup[0][1].Hscale is 0, a finite value from 0.01 to 100 expected"},
+        {"NaN cell scale", [](TpatternCfg& p, double nan, double) { p.CellGroup[1][0].Vscale = nan; },
+         "CellGroup[1][0].Vscale is nan"},
+        {"infinite offset", [](TpatternCfg& p, double, double inf) { p.CellGroup[1][1].Hoffset = -inf; },
+         "CellGroup[1][1].Hoffset is -inf, a finite value from -100 to 100 expected"},
+        {"NaN rotation", [](TpatternCfg& p, double nan, double) { p.CellGroup[0][0].Rotate = float(nan); },
+         "CellGroup[0][0].Rotate is nan"},
+        {"pattern pitch 0", [](TpatternCfg& p, double, double) { p.Vscale = 0; }, "Vscale is 0"},
+        {"huge pattern pitch", [](TpatternCfg& p, double, double) { p.Hscale = 1e30f; }, "Hscale is 1e+30"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TpatternCfg bad = DefaultPattern();
+        bad.HorzGroupCount = bad.VertGroupCount = 2;
+        c.spoil(bad, nan, inf);
+        const QString path = dir.filePath("bad.pat");
+        ASSERT_TRUE(SavePattern(bad, path).ok());
+        TpatternCfg p = DefaultPattern();
+        const QByteArray before = bytesOf(p);
+        const Status st = LoadPattern(p, path);
+        ASSERT_FALSE(st.ok());
+        EXPECT_TRUE(st.error().startsWith(path + ": " + c.message)) << st.error().toStdString();
+        EXPECT_EQ(bytesOf(p), before);
+    }
+    // Elements outside the group are not the pattern's and may hold anything.
+    TpatternCfg outside = DefaultPattern();
+    outside.CellGroup[5][5].Hscale = nan;
+    ASSERT_TRUE(SavePattern(outside, dir.filePath("outside.pat")).ok());
+    TpatternCfg p = DefaultPattern();
+    EXPECT_TRUE(LoadPattern(p, dir.filePath("outside.pat")).ok());
 }
 
 TEST(LoadPattern, AcceptsTheBoundaryCounts)

@@ -1,5 +1,7 @@
 #include "engine/project.h"
+#include "engine/project_checks.h"
 #include "engine/workspace.h"
+#include "imaging/color_record_checks.h"
 #include "platform/file_io.h"
 #include "tests/support/file_bytes.h"
 
@@ -10,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <ostream>
+#include <type_traits>
 
 // Readable failure output for the messages.
 static void PrintTo(const QString& text, std::ostream* os)
@@ -35,6 +40,55 @@ void fillBytes(void* target, std::size_t size, std::uint32_t seed)
     }
 }
 
+// Varied bytes as a file could hold them: every checked number brought into its range
+// (varied still), the bytes without meaning zero, as the writers store them.
+void makeStorable(Workspace& ws)
+{
+    const auto inRange = [](const FieldName&, auto& v, NumberRange r) {
+        if (!InRange(v, r)) {
+            const double unit = std::fmod(std::abs(double(v)) * 1e-30, 1.0);
+            v = static_cast<std::remove_reference_t<decltype(v)>>(r.min + (r.max - r.min) * (std::isfinite(unit) ? unit : 0.5));
+        }
+    };
+    TMosaicProject& p = ws.mproject;
+    VisitProjectCfgNumbers(p.cfg, inRange);
+    VisitOptionsNumbers(ws.moptions, inRange);
+    for (int r = 0; r < kPatternGroupMax; ++r)
+        for (int c = 0; c < kPatternGroupMax; ++c) {
+            TpatternCfg one = p.patterncfg;
+            one.VertGroupCount = r + 1;
+            one.HorzGroupCount = c + 1;
+            VisitPatternNumbers(one, inRange);
+            p.patterncfg.CellGroup[r][c] = one.CellGroup[r][c];
+            p.patterncfg.Hscale = one.Hscale;
+            p.patterncfg.Vscale = one.Vscale;
+        }
+    p.cfg.RootPath.zeroTail();
+    p.cfg.gap251 = 0;
+    for (auto* gap : {p.cfg.gap284, p.cfg.gap332, p.cfg.gap412, p.cfg.gap476}) std::memset(gap, 0, 4);
+    std::memset(p.cfg.gap529, 0, sizeof p.cfg.gap529);
+    p.patterncfg.Name.zeroTail();
+    std::memset(p.patterncfg.gap268, 0, sizeof p.patterncfg.gap268);
+    TmosaicOptions& o = ws.moptions;
+    std::memset(o.gap29, 0, sizeof o.gap29);
+    o.gap39 = 0;
+    std::memset(o.gap44, 0, sizeof o.gap44);
+    std::memset(o.gap65, 0, sizeof o.gap65);
+    const auto cell = [&](TCell& c) {
+        VisitCellNumbers(c, inRange);
+        VisitColorInfoNumbers(c.ICinfo, inRange);
+        std::memset(c.gap53, 0, sizeof c.gap53);
+        std::memset(c.gap156, 0, sizeof c.gap156);
+        std::memset(c.gap2661, 0, sizeof c.gap2661);
+        std::memset(&c.ICinfo.ci1.hsl, 0, sizeof(THSL));
+        for (TColorInfo15& e : c.ICinfo.ci4) std::memset(&e.hsl, 0, sizeof(THSL));
+        for (TColorInfo15& e : c.ICinfo.ci64) std::memset(&e.hsl, 0, sizeof(THSL));
+    };
+    for (auto& row : p.Cells)
+        for (TCell& c : row) cell(c);
+    for (TCell& c : p.AddonTiles) cell(c);
+}
+
 // A project with varied bytes everywhere, then the given counts.
 void fillProject(Workspace& ws, int vcc, int hcc, int addons, std::uint32_t seed)
 {
@@ -47,6 +101,7 @@ void fillProject(Workspace& ws, int vcc, int hcc, int addons, std::uint32_t seed
     p.cfg.Vcc = vcc;
     p.cfg.Hcc = hcc;
     p.cfg.AddonTilesCount = addons;
+    makeStorable(ws);
 }
 
 // Overwrites everything a load could touch with another pattern.
@@ -103,6 +158,18 @@ TCell patternCell(std::uint8_t byte)
 {
     TCell c;
     std::memset(&c, byte, sizeof c);
+    return c;
+}
+
+// A cell as a writer stores it: gaps and the reserved colour values zero.
+TCell asStored(TCell c)
+{
+    std::memset(c.gap53, 0, sizeof c.gap53);
+    std::memset(c.gap156, 0, sizeof c.gap156);
+    std::memset(c.gap2661, 0, sizeof c.gap2661);
+    std::memset(&c.ICinfo.ci1.hsl, 0, sizeof(THSL));
+    for (TColorInfo15& e : c.ICinfo.ci4) std::memset(&e.hsl, 0, sizeof(THSL));
+    for (TColorInfo15& e : c.ICinfo.ci64) std::memset(&e.hsl, 0, sizeof(THSL));
     return c;
 }
 
@@ -221,7 +288,7 @@ TEST(ProjectFile, AHundredRowGridWritesAndReadsBackTheSpareRow)
     scramble(ws);
     ASSERT_TRUE(ws.mproject.LoadProject(path).ok());
     for (int x = 0; x < 100; ++x)
-        ASSERT_TRUE(sameCell(ws.mproject.Cells[100][x], patternCell(static_cast<std::uint8_t>(x)))) << x;
+        ASSERT_TRUE(sameCell(ws.mproject.Cells[100][x], asStored(patternCell(static_cast<std::uint8_t>(x))))) << x;
     EXPECT_TRUE(sameCell(ws.mproject.Cells[0][0], firstCell));
     // Column 100 is never stored.
     EXPECT_TRUE(sameCell(ws.mproject.Cells[100][100], patternCell(0xA5)));
@@ -334,7 +401,7 @@ TEST(ProjectFile, RefusedFilesLeaveProjectAndOptionsUnchanged)
         writeFile(path, c.contents);
         const Status st = c.quickSave ? ws.mproject.LoadProjectFile(path) : ws.mproject.LoadProject(path);
         ASSERT_FALSE(st.ok());
-        EXPECT_EQ(st.error(), c.error);
+        EXPECT_EQ(st.error(), dir.path() + QLatin1Char('/') + c.error); // the folder, then the file
         ASSERT_TRUE(snapshot(ws) == before);
     }
 
@@ -346,6 +413,104 @@ TEST(ProjectFile, RefusedFilesLeaveProjectAndOptionsUnchanged)
         EXPECT_TRUE(st.error().startsWith(missing + ": cannot open for reading")) << st.error().toStdString();
         ASSERT_TRUE(snapshot(ws) == before);
     }
+}
+
+TEST(ProjectFile, NumbersThatAreNotFiniteOrOutOfRangeAreRefusedByName)
+{
+    QTemporaryDir dir;
+    Workspace ws;
+    fillProject(ws, 4, 5, 3, 91);
+    ws.mproject.cfg.RootPath.set(dir.path());
+    ASSERT_TRUE(ws.mproject.SaveProject().ok());
+    ASSERT_TRUE(ws.mproject.SaveProjectFile(dir.filePath("TempMosaic.Prj")).ok());
+    const QByteArray project = ReadFileBytes(dir.filePath("Mosaic.Prj"));
+    const QByteArray quick = ReadFileBytes(dir.filePath("TempMosaic.Prj"));
+
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const auto cellAt = [](int y, int x) { return kPrefix + (qint64(y) * 5 + x) * kCell; };
+    const qint64 addon0 = kPrefix + 5 * 5 * kCell; // after rows 0..Vcc
+    struct Case {
+        const char* name;
+        bool quickSave;
+        qint64 at;
+        bool isFloat; // else double
+        double value;
+        const char* field;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"NaN cell rectangle", false, cellAt(0, 0) + 36, true, nan, "cell (row 0, column 0) CellRect.Left is nan",
+         "a finite value from -1e+08 to 1e+08"},
+        {"infinite polygon vertex", false, cellAt(3, 4) + 64 + 3 * 8, true, inf,
+         "cell (row 3, column 4) CellPolyReal.pt[3].X is inf", "a finite value from -1e+08 to 1e+08"},
+        {"huge cell centre", false, cellAt(1, 2) + 60, true, 3e9, "cell (row 1, column 2) CellCenterReal.Y is 3e+09",
+         "a finite value from -1e+08 to 1e+08"},
+        {"NaN rotation", false, cellAt(2, 0) + 160, false, nan, "cell (row 2, column 0) Rotate is nan",
+         "a finite value from -10000 to 10000"},
+        {"NaN colour", false, cellAt(0, 1) + 168 + 180 + 17 * 36, true, nan,
+         "cell (row 0, column 1) ICinfo.ci64[17].Lab.X is nan", "a finite value from -1000 to 1000"},
+        {"add-on cell", false, addon0 + 2 * kCell + 20, true, -inf, "add-on cell 2 CellRectReal.Left is -inf",
+         "a finite value from -1e+08 to 1e+08"},
+        {"denormal WidthPx", false, 504, false, 1e-300, "WidthPx is 1e-300", "0 or a finite value from 1 to 1e+08"},
+        {"huge CellWdPx", false, 424, false, 1e9, "CellWdPx is 1e+09", "0 or a finite value from 0.001 to 1e+06"},
+        {"huge CellHtPx", false, 432, false, 1e9, "CellHtPx is 1e+09", "0 or a finite value from 0.001 to 1e+06"},
+        {"NaN FullWidthF", false, 392, false, nan, "FullWidthF is nan", "0 or a finite value from 0.001 to 1e+07"},
+        {"negative PreviewScale", false, 480, false, -1, "PreviewScale is -1", "0 or a finite value from 1e-06 to 1e+06"},
+        {"pattern pitch 0", false, 536 + 252, true, 0, "patterncfg.Hscale is 0", "a finite value from 0.01 to 100"},
+        {"element pitch 0", false, 536 + 272 + 16, false, 0, "patterncfg.CellGroup[0][0].Vscale is 0",
+         "a finite value from 0.01 to 100"},
+        {"NaN alpha blend", false, 3368 + 48, false, nan, "AlphaBlend is nan", "a finite value from 0 to 1"},
+        {"infinite weight", false, 3368 + 20, true, inf, "WeightL is inf", "a finite value from 0 to 100"},
+        {"quick-save add-on cell", true, addon0 + 1 * kCell + 36, true, nan, "add-on cell 1 CellRect.Left is nan",
+         "a finite value from -1e+08 to 1e+08"},
+    };
+    fillProject(ws, 2, 3, 1, 92);
+    const QByteArray before = snapshot(ws);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.quickSave ? quick : project;
+        if (c.isFloat) {
+            const float f = static_cast<float>(c.value);
+            std::memcpy(bytes.data() + c.at, &f, 4);
+        } else {
+            std::memcpy(bytes.data() + c.at, &c.value, 8);
+        }
+        const QString path = dir.filePath(c.quickSave ? "TempMosaic.Prj" : "Mosaic.Prj");
+        writeFile(path, bytes);
+        const Status st = c.quickSave ? ws.mproject.LoadProjectFile(path) : ws.mproject.LoadProject(path);
+        ASSERT_FALSE(st.ok());
+        EXPECT_EQ(st.error(), QStringLiteral("%1: %2, %3 expected").arg(path, c.field, c.range));
+        ASSERT_TRUE(snapshot(ws) == before);
+    }
+}
+
+TEST(ProjectFile, GapsAndStringTailsAreWrittenAsZeros)
+{
+    QTemporaryDir dir;
+    Workspace ws;
+    fillProject(ws, 3, 3, 2, 93);
+    ws.mproject.cfg.RootPath.set(dir.path());
+    ws.mproject.patterncfg.Name.clear();
+    ASSERT_TRUE(ws.mproject.SaveProject().ok());
+    const QByteArray clean = ReadFileBytes(dir.filePath("Mosaic.Prj"));
+
+    // A file written elsewhere with bytes in the gaps and after the strings' text.
+    QByteArray dirty = clean;
+    const qint64 cell0 = kPrefix, addon1 = kPrefix + 4 * 3 * kCell + kCell;
+    const qint64 noise[] = {251, 200 /* RootPath tail */, 284, 332, 412, 476, 530, 536 + 200 /* Name tail */,
+                            536 + 268, 3368 + 29, 3368 + 39, 3368 + 44, 3368 + 66, cell0 + 53, cell0 + 156,
+                            cell0 + 2662, addon1 + 53, addon1 + 168 + 16 /* reserved HSL */};
+    for (qint64 at : noise) dirty[at] = char(0x5A);
+    writeFile(dir.filePath("Mosaic.Prj"), dirty);
+    ASSERT_TRUE(ws.mproject.LoadProject(dir.filePath("Mosaic.Prj")).ok());
+    ASSERT_TRUE(ws.mproject.SaveProject().ok());
+    const QByteArray saved = ReadFileBytes(dir.filePath("Mosaic.Prj"));
+    ASSERT_EQ(saved.size(), clean.size());
+    for (qint64 at : noise) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(saved[at], '\0');
+    }
+    EXPECT_TRUE(saved == clean);
 }
 
 TEST(ProjectFile, BytesAfterTheLastBlockAreIgnored)

@@ -307,6 +307,21 @@ TEST_F(Search, RepeatMinWithUseAllMakesRepeatMinPlacementPassesInAll)
     }
 }
 
+TEST_F(Search, RepeatMinPassesBeyondTheFreeCellsDoNoWork)
+{
+    SetUpGrid(prj, 3, 3);
+    for (int t = 0; t < 4; ++t)
+        AddTile(lib, 60 * t, 60 * t, 60 * t);
+    ws->moptions.RepeatMinOn = 1;
+    ws->moptions.RepeatMin = 100000;
+    ws->moptions.ScanlineSearch = 1;
+    prj.Search_withoptions();
+    EXPECT_EQ(filledCells(), 9);
+    // Three placement passes fill the nine cells (1 + one per tile each); the other
+    // 99997 passes would place nothing and are not made. Scanline: 3 * (1 + 1).
+    EXPECT_EQ(pump.calls, 3 * (1 + 4) + 3 * (1 + 1));
+}
+
 TEST_F(Search, PlacementPassesStartAtARandomCellAndWrap)
 {
     ScriptedRandom random({2, 1, 0, 0, 1, 1});

@@ -43,7 +43,7 @@ QStringList entriesOf(const QString& folder)
 
 } // namespace
 
-TEST(ExtractPackage, AnEntryThatCannotBeWrittenKeepsTheFileItWouldReplace)
+TEST(ExtractPackage, AnEntryThatCannotBeWrittenKeepsTheFilesTheArchiveWouldReplace)
 {
     QTemporaryDir dir;
     const QString zip = dir.filePath("pack.zip");
@@ -59,9 +59,9 @@ TEST(ExtractPackage, AnEntryThatCannotBeWrittenKeepsTheFileItWouldReplace)
     setWriteFaultHook(nullptr);
 
     ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.error(), QStringLiteral("pack.zip: entry \"b.pat\" cannot be written to %1 (no space left on device)")
+    EXPECT_EQ(st.error(), QStringLiteral("pack.zip: entry \"b.pat\" cannot be written to %1 (No space left on device)")
                               .arg(QFileInfo(joinPath(out, "b.pat")).canonicalFilePath()));
-    EXPECT_EQ(ReadFileBytes(joinPath(out, "a.pat")), QByteArray("new a"));
+    EXPECT_EQ(ReadFileBytes(joinPath(out, "a.pat")), QByteArray("old a")) << "nothing of an archive that failed";
     EXPECT_EQ(ReadFileBytes(joinPath(out, "b.pat")), QByteArray("old b"));
     EXPECT_EQ(entriesOf(out), (QStringList{"a.pat", "b.pat"}));
 }

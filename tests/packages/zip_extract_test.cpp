@@ -204,7 +204,7 @@ TEST(ExtractPackage, ExtractsStoredAndDeflatedEntries)
     }
 }
 
-TEST(ExtractPackage, RefusesNamesThatLeaveTheTargetFolderAndKeepsTheEntriesBefore)
+TEST(ExtractPackage, RefusesNamesThatLeaveTheTargetFolderAndWritesNoEntryOfTheArchive)
 {
     QTemporaryDir dir;
     const QString outside = dir.filePath("outside");
@@ -238,9 +238,9 @@ TEST(ExtractPackage, RefusesNamesThatLeaveTheTargetFolderAndKeepsTheEntriesBefor
         EXPECT_EQ(st.error(),
                   QStringLiteral("DefaultSample.zip: entry \"%1\" would be written outside the target folder")
                       .arg(QString::fromUtf8(c.entry)));
-        EXPECT_EQ(ReadFileBytes(target + "/safe.txt"), QByteArray("safe"));
+        EXPECT_FALSE(QFileInfo::exists(target + "/safe.txt")) << "an entry before the refused one";
         EXPECT_FALSE(QFileInfo::exists(target + "/after.txt"));
-        EXPECT_EQ(filesBelow(dir.filePath("deep")), QStringList{"out/safe.txt"});
+        EXPECT_EQ(filesBelow(dir.filePath("deep")), QStringList{});
         EXPECT_TRUE(filesBelow(outside).isEmpty());
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("evil.txt")));
     }
@@ -254,6 +254,32 @@ TEST(ExtractPackage, AcceptsHarmlessDotComponents)
     const Status st = ExtractPackage(zip, dir.filePath("out"), nullptr, Platform{});
     ASSERT_TRUE(st.ok()) << st.error().toStdString();
     EXPECT_EQ(filesBelow(dir.filePath("out")), (QStringList{"a/b.txt", "a/c.txt", "a/d..e.txt"}));
+}
+
+TEST(ExtractPackage, RefusesANameThatWouldBeBothAFileAndAFolderBeforeWriting)
+{
+    struct Case {
+        const char* name;
+        QList<zipbytes::RawEntry> entries;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"a file, then a file inside it", {{"first.txt", "1"}, {"a", "x"}, {"a/b.txt", "y"}}, "a/b.txt"},
+        {"a file inside, then the file", {{"first.txt", "1"}, {"a/b.txt", "y"}, {"a", "x"}}, "a/b.txt"},
+        {"a file over a file in the target", {{"first.txt", "1"}, {"kept.txt/c.txt", "c"}}, "kept.txt/c.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("out");
+        writeFile(out + "/kept.txt", "kept");
+        const QString zip = dir.filePath("p.zip");
+        writeFile(zip, zipbytes::buildStoredZip(c.entries));
+        const Status st = ExtractPackage(zip, out, nullptr, Platform{});
+        ASSERT_FALSE(st.ok());
+        EXPECT_TRUE(st.error().contains("would be both a file and a folder")) << st.error().toStdString();
+        EXPECT_EQ(filesBelow(out), QStringList{"kept.txt"});
+    }
 }
 
 TEST(ExtractPackage, RefusesSymbolicLinkEntries)
@@ -270,7 +296,7 @@ TEST(ExtractPackage, RefusesSymbolicLinkEntries)
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error(),
               QString("links.zip: entry \"escape\" is a symbolic link, only files and folders are extracted"));
-    EXPECT_EQ(filesBelow(target), QStringList{"first.txt"});
+    EXPECT_EQ(filesBelow(target), QStringList{}) << "not even the entry before the link";
     EXPECT_FALSE(QFileInfo(target + "/escape").isSymLink());
     EXPECT_TRUE(filesBelow(outside).isEmpty());
 }
@@ -353,7 +379,7 @@ TEST(ExtractPackage, ATruncatedOrForeignArchiveIsReportedByName)
     }
 }
 
-TEST(ExtractPackage, ADamagedEntryLeavesNoFileUnderItsNameAndKeepsTheOnesBefore)
+TEST(ExtractPackage, ADamagedEntryLeavesNoEntryOfTheArchiveAndKeepsWhatWasThere)
 {
     struct Case {
         const char* name;
@@ -381,9 +407,9 @@ TEST(ExtractPackage, ADamagedEntryLeavesNoFileUnderItsNameAndKeepsTheOnesBefore)
         const Status st = ExtractPackage(zip, out, nullptr, Platform{});
         ASSERT_FALSE(st.ok());
         EXPECT_TRUE(st.error().startsWith("crc.zip: entry \"b.bin\" is damaged")) << st.error().toStdString();
-        EXPECT_EQ(ReadFileBytes(out + "/a.txt"), QByteArray("first"));
+        EXPECT_FALSE(QFileInfo::exists(out + "/a.txt")) << "an entry before the damaged one";
         EXPECT_EQ(ReadFileBytes(out + "/b.bin"), QByteArray("previous b"));
-        EXPECT_EQ(filesBelow(out), (QStringList{"a.txt", "b.bin"}));
+        EXPECT_EQ(filesBelow(out), (QStringList{"b.bin"}));
     }
 }
 
@@ -402,7 +428,7 @@ TEST(ExtractPackage, StopsAnEntryThatInflatesBeyondItsStatedSize)
     const Status st = ExtractPackage(zip, out, nullptr, Platform{});
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error(), QString("bomb.zip: entry \"zeros.bin\" inflates beyond its stated size of 1000 bytes"));
-    EXPECT_EQ(filesBelow(out), QStringList{"ok.txt"});
+    EXPECT_EQ(filesBelow(out), QStringList{}) << "not even the entry before it";
 }
 
 TEST(ExtractPackage, RefusesArchivesClaimingMoreThanTwoGibibytes)
@@ -505,5 +531,6 @@ TEST(ExtractPackage, AFullDiskStopsTheEntryAndReportsIt)
 
     ASSERT_FALSE(st.ok());
     EXPECT_TRUE(st.error().startsWith("big.zip: entry \"large.bin\" cannot be written to")) << st.error().toStdString();
-    EXPECT_EQ(filesBelow(out), QStringList{"small.txt"});
+    EXPECT_EQ(filesBelow(out), QStringList{}) << "not even the entry before it";
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
 }

@@ -5,10 +5,19 @@
 #include "tests/render/final_render_fixtures.h"
 #include "tests/support/file_bytes.h"
 
+#include "platform/file_io.h"
+
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <csignal>
 #include <functional>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace final_render_test;
 
@@ -212,8 +221,7 @@ TEST_F(ProjectFolder, ATilePictureThatCannotBeCopiedStopsTheSave)
     const Status st = SaveProjectFolder(*ws, F, view, nullptr);
     ASSERT_FALSE(st.ok());
     EXPECT_TRUE(st.error().contains(QStringLiteral("green.png"))) << st.error().toStdString();
-    EXPECT_EQ(entries(F), QStringList{"ready"});
-    EXPECT_EQ(entries(F + "/ready"), QStringList{"red.png"});
+    EXPECT_EQ(entries(F), QStringList{}) << "nothing of a save that failed stays behind";
 }
 
 TEST_F(ProjectFolder, AFolderThatDoesNotOpenChangesNothing)
@@ -288,6 +296,191 @@ TEST_F(ProjectFolder, AMissingTilePictureOpensTheProjectUnrendered)
     EXPECT_FALSE(reopened.mproject.Rendered);
     EXPECT_EQ(reopened.mproject.cfg.Hcc, 4) << "the project itself is open";
     EXPECT_EQ(reopened.mtilelib.Count, 3);
+}
+
+// The write-fault seam, counting: fails (or, in a child process, dies) at call number
+// g_stopAt; 0 never stops.
+std::atomic<int> g_calls{0};
+std::atomic<int> g_stopAt{0};
+std::atomic<bool> g_kill{false};
+bool countingHook(const QString&)
+{
+    const int n = ++g_calls;
+    if (n != g_stopAt.load()) return true;
+    if (g_kill.load()) ::raise(SIGKILL);
+    return false;
+}
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QString& name : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString a = from + "/" + name, b = to + "/" + name;
+        if (QFileInfo(a).isDir())
+            copyTree(a, b);
+        else
+            QFile::copy(a, b);
+    }
+}
+
+QStringList leftovers(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        if (name.startsWith('.')) found << name;
+    }
+    return found;
+}
+
+// A project saved over another one with a different library of the same tile names,
+// stopped at every step of the save: by the write-fault seam, and by SIGKILL.
+class InterruptedSave : public ProjectFolder {
+protected:
+    QImage oldView, newView;
+    QString pristine, libB;
+
+    void SetUp() override
+    {
+        ProjectFolder::SetUp();
+        pristine = path("pristine");
+        save(pristine); // the old project, library A
+        oldView = view;
+        libB = path("libB");
+        FixtureLibraryOptions o;
+        o.widthPx = o.heightPx = 20;
+        ASSERT_TRUE(UseLibrary(*ws, libB,
+                               {Tile("red.png", 0xFFFFFF00), Tile("green.png", 0xFF00FFFF), Tile("blue.png", 0xFFFF00FF)},
+                               o));
+        renderView(*ws, view);
+        newView = view;
+        ASSERT_FALSE(newView == oldView);
+    }
+
+    // F holds the old project again; the workspace is the new one, not yet saved.
+    void resetTo(const QString& F)
+    {
+        QDir(F).removeRecursively();
+        copyTree(pristine, F);
+        ws->mtilelib.setRootpath(libB + "/");
+    }
+
+    int callsOfAWholeSave()
+    {
+        const QString F = path("counted");
+        resetTo(F);
+        g_calls = 0;
+        g_stopAt = 0;
+        setWriteFaultHook(&countingHook);
+        const Status st = SaveProjectFolder(*ws, F, view, nullptr);
+        setWriteFaultHook(nullptr);
+        EXPECT_TRUE(st.ok()) << st.error().toStdString();
+        return g_calls.load();
+    }
+
+    // Opens F as the program would and says which project it is: 1 old, 2 new, 0 neither.
+    int whichProject(const QString& F)
+    {
+        Workspace reopened;
+        QImage reopenedView;
+        const Status st = OpenMosaicProject(reopened, F, reopenedView, nullptr);
+        EXPECT_TRUE(st.ok()) << st.error().toStdString();
+        EXPECT_EQ(leftovers(F), QStringList{}) << "an open removes what an interrupted save left";
+        if (reopenedView == oldView) return 1;
+        if (reopenedView == newView) return 2;
+        return 0;
+    }
+};
+
+TEST_F(InterruptedSave, AFailureAtAnyStepLeavesTheOldProjectOrTheNewOneWhole)
+{
+    const int calls = callsOfAWholeSave();
+    ASSERT_GT(calls, 8) << "tiles, catalogue, pictures, project and the switch all pass the seam";
+    const QString F = path("saved");
+    bool sawOld = false, sawNew = false;
+    for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(n);
+        resetTo(F);
+        g_calls = 0;
+        g_stopAt = n;
+        setWriteFaultHook(&countingHook);
+        const Status st = SaveProjectFolder(*ws, F, view, nullptr);
+        setWriteFaultHook(nullptr);
+        EXPECT_FALSE(st.ok());
+        EXPECT_TRUE(st.error().contains("No space left on device")) << st.error().toStdString();
+        const int which = whichProject(F);
+        EXPECT_NE(which, 0) << "a mix of the two projects";
+        sawOld = sawOld || which == 1;
+        sawNew = sawNew || which == 2;
+    }
+    EXPECT_TRUE(sawOld && sawNew);
+}
+
+TEST_F(InterruptedSave, AKilledSaveLeavesTheOldProjectOrTheNewOneWhole)
+{
+    const int calls = callsOfAWholeSave();
+    const QString F = path("killed");
+    bool sawOld = false, sawNew = false;
+    for (int n = 1; n <= calls + 1; ++n) {
+        SCOPED_TRACE(n);
+        resetTo(F);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_calls = 0;
+            g_stopAt = n;
+            g_kill = true;
+            setWriteFaultHook(&countingHook);
+            const Status st = SaveProjectFolder(*ws, F, view, nullptr);
+            ::_exit(st.ok() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (n <= calls)
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        else
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const int which = whichProject(F);
+        EXPECT_NE(which, 0) << "a mix of the two projects";
+        sawOld = sawOld || which == 1;
+        sawNew = sawNew || which == 2;
+    }
+    EXPECT_TRUE(sawOld && sawNew);
+}
+
+TEST_F(ProjectFolder, SavingReplacesLinksInTheFolderAndGivesFilesTheUmaskMode)
+{
+    const QString F = path("saved"), outside = path("outside");
+    ASSERT_TRUE(QDir().mkpath(F) && QDir().mkpath(outside + "/tiles"));
+    const char* files[] = {"Mosaic.Prj", "imagelib.dat", "mainimage.jpg", "MosaicPicture.jpg"};
+    for (const char* name : files) {
+        ASSERT_TRUE(writeFile(outside + "/" + name, "outside"));
+        ASSERT_TRUE(QFile::link(outside + "/" + name, F + "/" + name));
+    }
+    ASSERT_TRUE(writeFile(outside + "/tiles/red.png", "outside"));
+    ASSERT_TRUE(QFile::link(outside + "/tiles", F + "/ready"));
+    const mode_t oldMask = ::umask(022);
+    save(F);
+    ::umask(oldMask);
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadFileBytes(outside + "/" + name), QByteArray("outside"));
+        EXPECT_FALSE(QFileInfo(F + "/" + name).isSymLink());
+    }
+    EXPECT_EQ(ReadFileBytes(outside + "/tiles/red.png"), QByteArray("outside"));
+    EXPECT_EQ(entries(outside + "/tiles"), QStringList{"red.png"});
+    EXPECT_FALSE(QFileInfo(F + "/ready").isSymLink());
+    for (const QString& name : {QStringLiteral("Mosaic.Prj"), QStringLiteral("ready/red.png"), QStringLiteral("imagelib.dat")}) {
+        SCOPED_TRACE(name.toStdString());
+        struct stat info;
+        ASSERT_EQ(::stat(QFile::encodeName(F + "/" + name).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, mode_t(0644));
+    }
+    Workspace reopened;
+    QImage reopenedView;
+    ASSERT_TRUE(open(reopened, F, reopenedView).ok());
+    EXPECT_TRUE(reopenedView == view);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class RecordingProgress final : public Progress {
@@ -252,4 +254,26 @@ TEST_F(AddPhotosTest, PhotosBeingDecodedStayWithinTheDecodeBudgetWhateverTheThre
         ASSERT_TRUE(lib->SaveTilelib().ok());
         EXPECT_TRUE(ReadFileBytes(folder + "/imagelib.dat") == expectedCatalogue);
     }
+}
+
+TEST_F(AddPhotosTest, AddedPicturesGetTheModeOfAPlainWrite)
+{
+    const QStringList photos = {save("a.png", GradientPhoto(60, 40, 1)), save("b.jpg", GradientPhoto(70, 50, 2)),
+                                save("c.png", GradientPhoto(30, 30, 3))};
+    const mode_t oldMask = ::umask(022);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        clearLibraryFolder(folder);
+        auto lib = EmptyLibrary(folder, 24, 24);
+        const AddPhotosReport report = AddPhotos(*lib, photos, {.threads = threads}, nullptr, Platform{});
+        ASSERT_EQ(report.added.size(), 3);
+        for (const char* sub : {"source", "ready"})
+            for (const QString& name : FilesIn(folder + "/" + sub)) {
+                SCOPED_TRACE((QString(sub) + "/" + name).toStdString());
+                struct stat info;
+                ASSERT_EQ(::stat(QFile::encodeName(folder + "/" + sub + "/" + name).constData(), &info), 0);
+                EXPECT_EQ(info.st_mode & 0777, mode_t(0644));
+            }
+    }
+    ::umask(oldMask);
 }

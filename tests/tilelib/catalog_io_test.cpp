@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -250,6 +251,13 @@ TEST(LoadTilelib, RefusesBrokenCataloguesAndLeavesTheLibraryAsItWas)
         std::memcpy(f.data() + 796, &count, 4);
         return f;
     };
+    auto withFloat = [&](qsizetype at, float v) {
+        QByteArray f = good;
+        std::memcpy(f.data() + at, &v, 4);
+        return f;
+    };
+    constexpr qsizetype item1 = 800 + 32556, colorInfo = 264, rot11 = 264 + 2484 * 12;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -262,6 +270,14 @@ TEST(LoadTilelib, RefusesBrokenCataloguesAndLeavesTheLibraryAsItWas)
         {"empty file", QByteArray(), "0 bytes"},
         {"cut inside the settings", good.left(700), "700 bytes"},
         {"cut before its items end", good.left(800 + 2 * 32556 + 10), "too short for its 3 tiles"},
+        {"NaN width", withFloat(768, nan), "Widthf is nan, 0 or a finite value from 0.0001 to 100000 expected"},
+        {"infinite DPI", withFloat(780, inf), "DPI is inf, 0 or a finite value from 1 to 100000 expected"},
+        {"denormal height", withFloat(772, 1e-40f), "Heightf is 9.99995e-41"},
+        {"tile pixels beyond a bitmap", withCount(3).replace(784, 4, QByteArray("\x00\x00\x01\x00", 4)),
+         "widthPx is 65536, a finite value from 0 to 8192 expected"},
+        {"NaN colour", withFloat(item1 + colorInfo, nan), "tile 1 ColorInfo.ci1.Lab.X is nan"},
+        {"infinite rotated colour", withFloat(item1 + rot11 + 180 + 63 * 36 + 8, -inf),
+         "tile 1 RotColorInfo[11].ci64[63].Lab.Z is -inf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,6 +419,13 @@ TEST(CatalogueFunctions, NameAndReadPartsOfALibraryFolder)
     // A folder merely named like the catalogue is not a library.
     ASSERT_TRUE(QDir().mkpath(dir.filePath("odd/imagelib.dat")));
     EXPECT_FALSE(IsTilelibFolder(dir.filePath("odd")));
+
+    // A file cut inside the settings keeps the fields it covers (name and brand end
+    // before byte 700) and the defaults for the rest.
+    const QString cut = dir.filePath("cut.dat");
+    ASSERT_TRUE(writeFileAtomically(cut, ReadFileBytes(GetTilelibFileName(folder)).left(700)).ok());
+    EXPECT_EQ(ReadTilelibCfg(cut).name.get(), "Three");
+    EXPECT_EQ(ReadTilelibCfg(cut).widthPx, 400);
 
     // A stub shorter than the settings keeps the defaults and counts nothing.
     const QString stub = dir.filePath("stub.dat");

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <sys/stat.h>
 
 namespace {
@@ -551,6 +553,31 @@ TEST(CreateTileLibrary, RefusesUnusableSettingsBeforeWritingAnything)
         ASSERT_FALSE(made.ok());
         EXPECT_TRUE(made.error().contains(c.mentions)) << made.error().toStdString();
         EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+}
+
+namespace {
+std::atomic<int> g_writesLeft{0};
+bool failAfterCountedWrites(const QString&)
+{
+    return g_writesLeft-- > 0;
+}
+} // namespace
+
+TEST(CreateTileLibrary, AFullDiskLeavesNothingBehind)
+{
+    // The preview is written first, the catalogue second: a disk that fills at either.
+    for (int writesThatFit : {0, 1}) {
+        SCOPED_TRACE(writesThatFit);
+        QTemporaryDir dir;
+        auto lib = std::make_unique<TTilelib>();
+        g_writesLeft = writesThatFit;
+        setWriteFaultHook(&failAfterCountedWrites);
+        const Status made = CreateTileLibrary(*lib, dir.path(), "Full", 64, 64, 200);
+        setWriteFaultHook(nullptr);
+        ASSERT_FALSE(made.ok());
+        EXPECT_TRUE(made.error().contains("No space left on device")) << made.error().toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
     }
 }
 
