@@ -5,6 +5,7 @@
 #include "imaging/picture_io.h"
 #include "platform/cp1252.h"
 #include "platform/file_io.h"
+#include "platform/ordered_pipeline.h"
 #include "platform/services.h"
 #include "render/mosaic_views.h"
 #include "render/working_views.h"
@@ -14,10 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include <cerrno>
@@ -66,10 +64,9 @@ Status requireFile(const QString& folder, QLatin1String name)
 
 // Tile pictures copied at once: the work is mostly waiting for the disk to flush.
 constexpr int kCopyThreads = 4;
-constexpr int kCopiesAhead = 16;
+constexpr int kCopiesAheadPerThread = 4;
 
 struct StagedCopy {
-    bool done = false;
     bool sameFile = false; // already in place: linked from the project's own "ready"
     QString staged;
     Status status;
@@ -86,72 +83,46 @@ struct StagedCopy {
 Status copyTilePictures(const TTilelib& lib, int count, const QString& ready, const QString& linkableFolder,
                         Progress* progress)
 {
-    std::vector<StagedCopy> copies(static_cast<std::size_t>(count));
-    std::mutex mutex;
-    std::condition_variable changed;
-    int next = 0, placed = 0;
-    bool stop = false;
     const auto target = [&](int i) { return joinPath(ready, lib.items[i].FileName.get()); };
     const QString linkable = QFileInfo(linkableFolder).canonicalFilePath();
-    std::vector<std::thread> pool;
-    for (int t = 0; t < std::min(kCopyThreads, count); ++t)
-        pool.emplace_back([&] {
-            for (;;) {
-                int i;
-                {
-                    std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return stop || next >= count || next < placed + kCopiesAhead; });
-                    if (stop || next >= count) return;
-                    i = next++;
-                }
-                StagedCopy c;
-                const QString from = lib.GetFullName(i), to = target(i);
-                const QFileInfo fromInfo(from);
-                if (!linkable.isEmpty() && fromInfo.isFile() && !fromInfo.isSymLink() &&
-                    QFileInfo(fromInfo.canonicalPath()).canonicalFilePath() == linkable &&
-                    ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
-                    c.sameFile = true; // in place already, under its new name
-                } else if (Result<QByteArray> bytes = readWholeFile(from, qint64(1) << 31); !bytes.ok()) {
-                    c.status = Failure(bytes.error());
-                } else if (Result<QString> staged = stageFile(ready, lib.items[i].FileName.get(), *bytes); !staged.ok()) {
-                    c.status = Failure(staged.error());
-                } else {
-                    c.staged = *staged;
-                }
-                {
-                    std::lock_guard lock(mutex);
-                    c.done = true;
-                    copies[std::size_t(i)] = std::move(c);
-                }
-                changed.notify_all();
-            }
-        });
+    OrderedPipelineOptions pipeline;
+    pipeline.threads = kCopyThreads;
+    pipeline.aheadPerThread = kCopiesAheadPerThread;
     Status result;
-    for (int i = 0; i < count && result.ok(); ++i) {
-        SetProgress(progress, i * 100 / count);
-        StagedCopy c;
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return copies[std::size_t(i)].done; });
-            c = std::move(copies[std::size_t(i)]);
-            placed = i + 1;
-        }
-        changed.notify_all();
-        if (!c.status.ok())
-            result = c.status;
-        else if (!c.sameFile)
-            result = placeStagedFile(c.staged, target(i));
-        if (!result.ok()) discardStagedFile(c.staged);
-    }
-    {
-        std::lock_guard lock(mutex);
-        stop = true;
-    }
-    changed.notify_all();
-    for (std::thread& t : pool)
-        t.join();
-    for (StagedCopy& c : copies) // copies made ahead of a failure
-        if (c.done) discardStagedFile(c.staged);
+    RunOrderedPipeline<StagedCopy>(
+        count, pipeline,
+        [&](int i, int) {
+            StagedCopy c;
+            const QString from = lib.GetFullName(i), to = target(i);
+            const QFileInfo fromInfo(from);
+            if (!linkable.isEmpty() && fromInfo.isFile() && !fromInfo.isSymLink() &&
+                QFileInfo(fromInfo.canonicalPath()).canonicalFilePath() == linkable &&
+                ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+                c.sameFile = true; // in place already, under its new name
+            } else if (Result<QByteArray> bytes = readWholeFile(from, qint64(1) << 31); !bytes.ok()) {
+                c.status = Failure(bytes.error());
+            } else if (Result<QString> staged = stageFile(ready, lib.items[i].FileName.get(), *bytes); !staged.ok()) {
+                c.status = Failure(staged.error());
+            } else {
+                c.staged = *staged;
+            }
+            return c;
+        },
+        [&](int i, StagedCopy&& c) {
+            SetProgress(progress, i * 100 / count);
+            if (!c.status.ok())
+                result = c.status;
+            else if (!c.sameFile)
+                result = placeStagedFile(c.staged, target(i));
+            if (!result.ok()) {
+                discardStagedFile(c.staged);
+                return PipelineFlow::Stop;
+            }
+            return PipelineFlow::Continue;
+        },
+        {},
+        // Copies made ahead of a failure.
+        [](int, StagedCopy&& c) { discardStagedFile(c.staged); });
     return result;
 }
 
