@@ -22,10 +22,10 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <atomic>
 #include <random>
 #include <thread>
 #include <vector>

@@ -46,14 +46,15 @@ struct Fixture {
 double runCli(const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/time"), QStringList{"-f", "QUILLARY_RSS_KB %M", QStringLiteral(QUILLARY_CLI_PATH)} + args);
+    p.start(QStringLiteral("/usr/bin/time"),
+            QStringList{"-f", "QUILLARY_RSS_KB %M", QStringLiteral(QUILLARY_CLI_PATH)} + args);
     if (!p.waitForFinished(3600 * 1000) || p.exitCode() != 0) {
         std::fprintf(stderr, "quillary-cli %s failed:\n%s\n", args.join(' ').toLocal8Bit().constData(),
                      p.readAllStandardError().constData());
         return -1;
     }
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("QUILLARY_RSS_KB (\\d+)")).match(QString::fromLocal8Bit(p.readAllStandardError()));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("QUILLARY_RSS_KB (\\d+)"))
+                                          .match(QString::fromLocal8Bit(p.readAllStandardError()));
     return m.hasMatch() ? m.captured(1).toDouble() / 1024 : -1;
 }
 
@@ -98,8 +99,8 @@ QString projectOf(const ProjectSize& size)
 
 QStringList createArgs(const ProjectSize& size)
 {
-    return QStringList{"mosaic", "create", "--photo", fixture().photo, "--library", fixture().library, "--out",
-                       projectOf(size), "--overwrite", "--seed", "3"} +
+    return QStringList{"mosaic", "create",        "--photo",     fixture().photo, "--library", fixture().library,
+                       "--out",  projectOf(size), "--overwrite", "--seed",        "3"} +
            size.options;
 }
 
@@ -152,14 +153,38 @@ void BM_Command(benchmark::State& state, Step step, const ProjectSize* size)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Command, create_default, Step::Create, &kDefault)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Command, create_largest, Step::Create, &kLargest)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Command, export_default, Step::Export, &kDefault)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Command, export_largest, Step::Export, &kLargest)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Command, guide_cards_default, Step::GuideCards, &kDefault)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Command, guide_cards_largest, Step::GuideCards, &kLargest)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Command, edit_default, Step::Edit, &kDefault)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Command, edit_largest, Step::Edit, &kLargest)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Command, create_default, Step::Create, &kDefault)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Command, create_largest, Step::Create, &kLargest)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Command, export_default, Step::Export, &kDefault)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Command, export_largest, Step::Export, &kLargest)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Command, guide_cards_default, Step::GuideCards, &kDefault)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Command, guide_cards_largest, Step::GuideCards, &kLargest)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Command, edit_default, Step::Edit, &kDefault)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Command, edit_largest, Step::Edit, &kLargest)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {

@@ -53,7 +53,8 @@ QImage tilePicture(std::mt19937& rng)
     const QColor a(channel(rng), channel(rng), channel(rng)), b(channel(rng), channel(rng), channel(rng));
     QLinearGradient g(0, 0, kTilePx * (rng() % 100) / 100.0, kTilePx);
     g.setColorAt(0, a);
-    g.setColorAt(1, QColor((a.red() * 3 + b.red()) / 4, (a.green() * 3 + b.green()) / 4, (a.blue() * 3 + b.blue()) / 4));
+    g.setColorAt(1,
+                 QColor((a.red() * 3 + b.red()) / 4, (a.green() * 3 + b.green()) / 4, (a.blue() * 3 + b.blue()) / 4));
     QPainter p(&img);
     p.fillRect(img.rect(), g);
     QRadialGradient blob(QPointF(rng() % kTilePx, rng() % kTilePx), kTilePx / 3.0);

@@ -76,8 +76,14 @@ void BM_ViewingScoreOneDistance(benchmark::State& state)
     }
     state.counters["score"] = score;
 }
-BENCHMARK(BM_ViewingScoreOneDistance)->Arg(30)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(2000)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_ViewingScoreOneDistance)
+    ->Arg(30)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PrepareViewingPicture8000(benchmark::State& state)
 {

@@ -15,8 +15,7 @@ CliArgs::CliArgs(const QStringList& args, const QStringList& valued, const QStri
         const QString& a = args[i];
         if (a.startsWith(QLatin1String("--"))) {
             if (valued.contains(a)) {
-                if (i + 1 >= args.size())
-                    throw UsageError{QStringLiteral("%1 needs a value").arg(a)};
+                if (i + 1 >= args.size()) throw UsageError{QStringLiteral("%1 needs a value").arg(a)};
                 m_values.insert(a, args[++i]);
             } else if (flags.contains(a)) {
                 m_flags.insert(a);
@@ -31,19 +30,16 @@ CliArgs::CliArgs(const QStringList& args, const QStringList& valued, const QStri
 
 QString CliArgs::positional(int i, const char* what) const
 {
-    if (i >= m_positional.size())
-        throw UsageError{QStringLiteral("missing %1").arg(QLatin1String(what))};
+    if (i >= m_positional.size()) throw UsageError{QStringLiteral("missing %1").arg(QLatin1String(what))};
     return m_positional[i];
 }
 
 int CliArgs::intValue(const QString& name, int fallback) const
 {
-    if (!m_values.contains(name))
-        return fallback;
+    if (!m_values.contains(name)) return fallback;
     bool ok = false;
     const int v = m_values.value(name).toInt(&ok);
-    if (!ok)
-        throw UsageError{QStringLiteral("%1 expects a whole number, got \"%2\"").arg(name, m_values.value(name))};
+    if (!ok) throw UsageError{QStringLiteral("%1 expects a whole number, got \"%2\"").arg(name, m_values.value(name))};
     return v;
 }
 
@@ -51,14 +47,14 @@ int CliArgs::intValue(const QString& name, int fallback, int min, int max) const
 {
     const int v = intValue(name, fallback);
     if (v < min || v > max)
-        throw UsageError{QStringLiteral("%1 is %2, a whole number from %3 to %4 expected").arg(name).arg(v).arg(min).arg(max)};
+        throw UsageError{
+            QStringLiteral("%1 is %2, a whole number from %3 to %4 expected").arg(name).arg(v).arg(min).arg(max)};
     return v;
 }
 
 double CliArgs::doubleValue(const QString& name, double fallback) const
 {
-    if (!m_values.contains(name))
-        return fallback;
+    if (!m_values.contains(name)) return fallback;
     bool ok = false;
     const double v = m_values.value(name).toDouble(&ok);
     if (!ok || !std::isfinite(v))
@@ -81,8 +77,7 @@ QList<double> CliArgs::numberList(const QString& name, int count) const
     for (const QString& p : parts) {
         bool ok = false;
         out << p.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(out.last()))
-            break;
+        if (!ok || !std::isfinite(out.last())) break;
     }
     if (out.size() != count || parts.size() != count)
         throw UsageError{QStringLiteral("%1 expects %2 comma-separated numbers, got \"%3\"")

@@ -30,19 +30,19 @@ namespace {
 // The cell preview of the new-project window; only its size matters without a window.
 const QSize kCellPreviewSize(400, 400);
 
-const QStringList kCreateValued = {
-    "--photo", "--library", "--out", "--pattern", "--cols", "--rows", "--tile-width", "--tile-height", "--gap-x",
-    "--gap-y", "--unit", "--ppi", "--enhance", "--crop", "--seed", "--dither", "--random-level", "--repeat-max",
-    "--repeat-radius", "--repeat-min", "--weight-l", "--weight-c", "--color-adjust", "--alpha-blend", "--grout",
-    "--picture"};
-const QStringList kCreateFlags = {"--scanline", "--no-dither", "--no-repeat-max", "--no-repeat-radius", "--use-all",
-                                  "--rgb-match", "--bg-main-image", "--overwrite"};
+const QStringList kCreateValued = {"--photo",    "--library",      "--out",          "--pattern",       "--cols",
+                                   "--rows",     "--tile-width",   "--tile-height",  "--gap-x",         "--gap-y",
+                                   "--unit",     "--ppi",          "--enhance",      "--crop",          "--seed",
+                                   "--dither",   "--random-level", "--repeat-max",   "--repeat-radius", "--repeat-min",
+                                   "--weight-l", "--weight-c",     "--color-adjust", "--alpha-blend",   "--grout",
+                                   "--picture"};
+const QStringList kCreateFlags = {"--scanline", "--no-dither", "--no-repeat-max", "--no-repeat-radius",
+                                  "--use-all",  "--rgb-match", "--bg-main-image", "--overwrite"};
 
 QString need(const CliArgs& a, const char* name)
 {
     const QString v = a.value(QString::fromLatin1(name));
-    if (v.isEmpty())
-        throw UsageError{QStringLiteral("%1 is required").arg(QLatin1String(name))};
+    if (v.isEmpty()) throw UsageError{QStringLiteral("%1 is required").arg(QLatin1String(name))};
     return v;
 }
 
@@ -51,11 +51,9 @@ QString need(const CliArgs& a, const char* name)
 Result<TpatternCfg> findPattern(const Workspace& ws, const QString& spec)
 {
     TpatternCfg pattern = DefaultPattern();
-    if (spec.isEmpty())
-        return pattern;
+    if (spec.isEmpty()) return pattern;
     if (QFileInfo(spec).isFile()) {
-        if (Status st = LoadPattern(pattern, spec); !st)
-            return Result<TpatternCfg>::failure(st.error());
+        if (Status st = LoadPattern(pattern, spec); !st) return Result<TpatternCfg>::failure(st.error());
         return pattern;
     }
     const QString wanted = spec.endsWith(QLatin1String(".pat")) ? spec : spec + QStringLiteral(".pat");
@@ -63,24 +61,19 @@ Result<TpatternCfg> findPattern(const Workspace& ws, const QString& spec)
     ListPatterns(names, paths, ws.folders.programPatternFolder, ws.folders.userPatternFolder);
     const int i = names.indexOf(wanted);
     if (i >= 0) {
-        if (Status st = LoadPattern(pattern, paths[i]); !st)
-            return Result<TpatternCfg>::failure(st.error());
+        if (Status st = LoadPattern(pattern, paths[i]); !st) return Result<TpatternCfg>::failure(st.error());
         return pattern;
     }
     for (const BuiltinPattern& b : BuiltinPatterns())
-        if (b.fileName == wanted)
-            return b.pattern;
+        if (b.fileName == wanted) return b.pattern;
     return Result<TpatternCfg>::failure(QStringLiteral("%1: no such pattern file or pattern name").arg(spec));
 }
 
 int unitIndexOf(const QString& unit)
 {
-    if (unit == QLatin1String("inch"))
-        return 0;
-    if (unit == QLatin1String("mm"))
-        return 1;
-    if (unit == QLatin1String("pixel"))
-        return 2;
+    if (unit == QLatin1String("inch")) return 0;
+    if (unit == QLatin1String("mm")) return 1;
+    if (unit == QLatin1String("pixel")) return 2;
     throw UsageError{QStringLiteral("--unit expects pixel, inch or mm, got \"%1\"").arg(unit)};
 }
 
@@ -88,16 +81,14 @@ TAlphaColor parseColour(const QString& text)
 {
     bool ok = false;
     const uint rgb = text.toUInt(&ok, 16);
-    if (!ok || text.size() != 6)
-        throw UsageError{QStringLiteral("--grout expects RRGGBB, got \"%1\"").arg(text)};
+    if (!ok || text.size() != 6) throw UsageError{QStringLiteral("--grout expects RRGGBB, got \"%1\"").arg(text)};
     return 0xFF000000u | rgb;
 }
 
 bool folderIsEmptyOrMissing(const QString& folder)
 {
     const QFileInfo info(folder);
-    if (!info.exists())
-        return true;
+    if (!info.exists()) return true;
     return info.isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
@@ -154,8 +145,7 @@ int cmdMosaicCreate(const QStringList& args)
     s.alphaBlend = a.doubleValue("--alpha-blend", 0.25, {0.01, 0.3});
     s.bgMainImage = a.flag("--bg-main-image");
     const bool groutGiven = a.has("--grout");
-    if (groutGiven)
-        s.bgColor = parseColour(a.value("--grout"));
+    if (groutGiven) s.bgColor = parseColour(a.value("--grout"));
     const std::uint32_t seed = a.has("--seed") ? static_cast<std::uint32_t>(a.intValue("--seed", 0))
                                                : static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch());
     const bool cropGiven = a.has("--crop");
@@ -165,22 +155,19 @@ int cmdMosaicCreate(const QStringList& args)
         return fail(QStringLiteral("%1: the folder is not empty (use --overwrite to save into it anyway)").arg(out));
 
     auto ws = makeWorkspace(seed);
-    if (Status st = ws->mtilelib.LoadTilelib(GetTilelibFileName(library)); !st)
-        return fail(st.error());
+    if (Status st = ws->mtilelib.LoadTilelib(GetTilelibFileName(library)); !st) return fail(st.error());
     auto pattern = findPattern(*ws, a.value("--pattern"));
-    if (!pattern)
-        return fail(pattern.error());
+    if (!pattern) return fail(pattern.error());
     ws->mproject.patterncfg = *pattern;
 
     // The crop view is the photo itself: crop units are photo pixels. "embedded:N" names
     // one of the sample photos inside the program.
-    auto picture = photo.startsWith(QLatin1String("embedded:"))
-                       ? LoadPictureFromBytes(ReadEmbeddedContent(EmbeddedContentRoot(),
-                                                                  QStringLiteral("pngimage_") + photo.mid(9)),
-                                              photo)
-                       : LoadPicture(photo);
-    if (!picture)
-        return fail(picture.error());
+    auto picture =
+        photo.startsWith(QLatin1String("embedded:"))
+            ? LoadPictureFromBytes(
+                  ReadEmbeddedContent(EmbeddedContentRoot(), QStringLiteral("pngimage_") + photo.mid(9)), photo)
+            : LoadPicture(photo);
+    if (!picture) return fail(picture.error());
     ws->mainImage = *picture;
     ws->zoomedImage = *picture;
     ws->screenScale = 1.0f;
@@ -195,8 +182,7 @@ int cmdMosaicCreate(const QStringList& args)
         SetCropCorners(crop);
     }
     // As in the window, the grout colour defaults to the photo's average colour.
-    if (!groutGiven && average)
-        s.bgColor = *average;
+    if (!groutGiven && average) s.bgColor = *average;
 
     QImage view;
     QString timings;
@@ -208,14 +194,12 @@ int cmdMosaicCreate(const QStringList& args)
     printLine(QStringLiteral("timings (ms): ") + timings.simplified());
     {
         TerminalProgress progress(QStringLiteral("Saving"));
-        if (Status st = SaveProjectFolder(*ws, out, view, &progress); !st)
-            return fail(st.error());
+        if (Status st = SaveProjectFolder(*ws, out, view, &progress); !st) return fail(st.error());
     }
     printLine(QStringLiteral("project: %1").arg(QDir(out).absolutePath()));
     if (a.has("--picture")) {
         const QString pic = a.value("--picture");
-        if (Status st = SavePicture(view, pic); !st)
-            return fail(st.error());
+        if (Status st = SavePicture(view, pic); !st) return fail(st.error());
         printLine(QStringLiteral("picture: %1").arg(QFileInfo(pic).absoluteFilePath()));
     }
     return kExitOk;
@@ -246,17 +230,18 @@ int cmdMosaicExport(const QStringList& args)
     QImage view;
     {
         TerminalProgress progress(QStringLiteral("Opening"));
-        if (Status st = OpenMosaicProject(*ws, project, view, &progress); !st)
-            return fail(st.error());
+        if (Status st = OpenMosaicProject(*ws, project, view, &progress); !st) return fail(st.error());
     }
     if (mode != kDrawFinal) {
         ws->workplanCfg.IDTextHeight = static_cast<float>(textHeight);
         if (Status st = Draw_MosaicToView(*ws, mode, view, ws->mproject.cfg.PreviewScale, nullptr); !st)
             return fail(st.error());
     }
-    if (Status st = SavePicture(view, out); !st)
-        return fail(st.error());
-    printLine(QStringLiteral("picture: %1 (%2 x %3)").arg(QFileInfo(out).absoluteFilePath()).arg(view.width()).arg(view.height()));
+    if (Status st = SavePicture(view, out); !st) return fail(st.error());
+    printLine(QStringLiteral("picture: %1 (%2 x %3)")
+                  .arg(QFileInfo(out).absoluteFilePath())
+                  .arg(view.width())
+                  .arg(view.height()));
     return kExitOk;
 }
 
@@ -272,8 +257,7 @@ int cmdMosaicInfo(const QStringList& args)
     CliArgs a(args, {}, {});
     const QString file = projectFileOf(a.positional(0, "PROJECT"));
     auto ws = makeWorkspace(0);
-    if (Status st = ws->mproject.LoadProject(file); !st)
-        return fail(st.error());
+    if (Status st = ws->mproject.LoadProject(file); !st) return fail(st.error());
     ws->mtilelib.cfg = ReadTilelibCfg(GetTilelibFileName(QFileInfo(file).absolutePath()));
     for (const QString& line : ProjectInfoLines(ws->mproject, ws->mtilelib))
         printLine(line);
@@ -292,21 +276,19 @@ int cmdChart(const QStringList& args)
     auto ws = makeWorkspace(0);
     TColorHistogram hist;
     const QString projectFile = projectFileOf(source);
-    if (QFileInfo(projectFile).isFile() && QFileInfo(projectFile).fileName().endsWith(QLatin1String(".Prj"), Qt::CaseInsensitive)) {
-        if (Status st = ws->mproject.LoadProject(projectFile); !st)
-            return fail(st.error());
+    if (QFileInfo(projectFile).isFile() &&
+        QFileInfo(projectFile).fileName().endsWith(QLatin1String(".Prj"), Qt::CaseInsensitive)) {
+        if (Status st = ws->mproject.LoadProject(projectFile); !st) return fail(st.error());
         ProjectColorHistogram(hist, ws->mproject);
     } else if (IsTilelibFolder(source)) {
-        if (Status st = ws->mtilelib.LoadTilelib(GetTilelibFileName(source)); !st)
-            return fail(st.error());
+        if (Status st = ws->mtilelib.LoadTilelib(GetTilelibFileName(source)); !st) return fail(st.error());
         TileLibColorHistogram(hist, ws->mtilelib);
     } else {
         return fail(QStringLiteral("%1: neither a project nor a tile library").arg(source));
     }
     QImage chart;
     DrawColorWheel(chart, hist, kind);
-    if (Status st = SavePicture(chart, out); !st)
-        return fail(st.error());
+    if (Status st = SavePicture(chart, out); !st) return fail(st.error());
     printLine(QStringLiteral("chart: %1").arg(QFileInfo(out).absoluteFilePath()));
     return kExitOk;
 }

@@ -27,8 +27,8 @@ int cmdPatternsList(const QStringList& args)
         a.value(QStringLiteral("--program-folder"),
                 QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Data/Patterns")));
     const QString userFolder =
-        a.value(QStringLiteral("--user-folder"),
-                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Quillary/Patterns"));
+        a.value(QStringLiteral("--user-folder"), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                                                     QStringLiteral("/Quillary/Patterns"));
     QStringList names, paths;
     ListPatterns(names, paths, programFolder, userFolder);
     for (int i = 0; i < names.size(); ++i)

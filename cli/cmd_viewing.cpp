@@ -30,8 +30,8 @@ double lengthValue(const QString& option, const QString& text, const QString& ba
     static const QRegularExpression re(QStringLiteral("^\\s*([0-9]*\\.?[0-9]+)\\s*(mm|cm|m|in|ft)?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
-        throw UsageError{QStringLiteral("%1 expects a length such as 1000mm, 2m, 40in or 6ft, got \"%2\"")
-                             .arg(option, text)};
+        throw UsageError{
+            QStringLiteral("%1 expects a length such as 1000mm, 2m, 40in or 6ft, got \"%2\"").arg(option, text)};
     const double v = m.captured(1).toDouble();
     const QString unit = m.captured(2).isEmpty() ? bareUnit : m.captured(2);
     const double metres = unit == QLatin1String("mm")   ? v / 1000
@@ -39,8 +39,7 @@ double lengthValue(const QString& option, const QString& text, const QString& ba
                           : unit == QLatin1String("in") ? v * 0.0254
                           : unit == QLatin1String("ft") ? v * 0.3048
                                                         : v;
-    if (!(metres > 0))
-        throw UsageError{QStringLiteral("%1 must be above 0, got \"%2\"").arg(option, text)};
+    if (!(metres > 0)) throw UsageError{QStringLiteral("%1 must be above 0, got \"%2\"").arg(option, text)};
     return metres;
 }
 
@@ -75,7 +74,8 @@ int cmdMosaicScore(const QStringList& args)
         return failWith(QStringLiteral("%1: the project has no printed size; give --print-width").arg(folder));
 
     const ViewingPair pair = PrepareViewingPair(ws->fullSizeImage, mosaic);
-    const ViewingCurve curve = MeasureViewingCurve(pair, printWidthMm, ProjectCellWidthMm(cfg, printWidthMm), distances);
+    const ViewingCurve curve =
+        MeasureViewingCurve(pair, printWidthMm, ProjectCellWidthMm(cfg, printWidthMm), distances);
     if (a.has("--save-views")) {
         // The photo and the mosaic as seen from each distance, side by side.
         const QString dir = a.value("--save-views");
@@ -115,16 +115,16 @@ int cmdMosaicScore(const QStringList& args)
 
 int cmdMosaicAdvise(const QStringList& args)
 {
-    CliArgs a(args,
-              {"--photo", "--library", "--print-width", "--distance", "--seed", "--cols", "--color-adjust",
-               "--random-level"},
-              {"--no-repeat-max", "--no-repeat-radius"});
+    CliArgs a(
+        args,
+        {"--photo", "--library", "--print-width", "--distance", "--seed", "--cols", "--color-adjust", "--random-level"},
+        {"--no-repeat-max", "--no-repeat-radius"});
     const QString photo = a.value("--photo");
     const QString library = a.value("--library");
-    if (photo.isEmpty() || library.isEmpty())
-        throw UsageError{QStringLiteral("--photo and --library are required")};
+    if (photo.isEmpty() || library.isEmpty()) throw UsageError{QStringLiteral("--photo and --library are required")};
     AdviceRequest request;
-    request.printWidthMm = 1000 * lengthValue(QStringLiteral("--print-width"), a.value("--print-width", "1000mm"), "mm");
+    request.printWidthMm =
+        1000 * lengthValue(QStringLiteral("--print-width"), a.value("--print-width", "1000mm"), "mm");
     request.distanceM = lengthValue(QStringLiteral("--distance"), a.value("--distance", "2m"), "m");
     if (a.has("--cols")) {
         request.columnCounts.clear();
@@ -151,15 +151,13 @@ int cmdMosaicAdvise(const QStringList& args)
 
     auto ws = makeProjectWorkspace(static_cast<std::uint32_t>(a.intValue("--seed", 1)));
     ws->folders = ComputeDataFolders(QCoreApplication::applicationDirPath(), DocumentsFolder());
-    if (Status st = ws->mtilelib.LoadTilelib(GetTilelibFileName(library)); !st)
-        return failWith(st.error());
-    auto picture = photo.startsWith(QLatin1String("embedded:"))
-                       ? LoadPictureFromBytes(ReadEmbeddedContent(EmbeddedContentRoot(),
-                                                                  QStringLiteral("pngimage_") + photo.mid(9)),
-                                              photo)
-                       : LoadPicture(photo);
-    if (!picture)
-        return failWith(picture.error());
+    if (Status st = ws->mtilelib.LoadTilelib(GetTilelibFileName(library)); !st) return failWith(st.error());
+    auto picture =
+        photo.startsWith(QLatin1String("embedded:"))
+            ? LoadPictureFromBytes(
+                  ReadEmbeddedContent(EmbeddedContentRoot(), QStringLiteral("pngimage_") + photo.mid(9)), photo)
+            : LoadPicture(photo);
+    if (!picture) return failWith(picture.error());
     ws->mainImage = *picture;
     ws->zoomedImage = *picture;
     ws->screenScale = 1.0f;
@@ -172,8 +170,7 @@ int cmdMosaicAdvise(const QStringList& args)
         settings.randomLevel = rangedInt(a, QStringLiteral("--random-level"), 15, 1, 100);
         return AdviseCellCount(*ws, settings, request, &progress);
     }();
-    if (!advice)
-        return failWith(advice.error());
+    if (!advice) return failWith(advice.error());
     printLine(QStringLiteral("print width %1 mm, seen from %2 m; tried (fast search, reduced render):")
                   .arg(number(request.printWidthMm, 0), number(request.distanceM, 2)));
     printLine(QStringLiteral("   cells  enhance  cell mm  score  tiles recognisable to"));
@@ -185,15 +182,16 @@ int cmdMosaicAdvise(const QStringList& args)
                       .arg(number(t.score, 1), 5)
                       .arg(number(t.tilesRecognisableToM, 1), 6));
     const AdviceTrial& best = advice->trials[advice->proposed];
-    printLine(QStringLiteral("%1: %2 x %3 cells (--cols %2 --rows %3), colour enhance %4 (--color-adjust %4): score %5, "
-                             "%6; single tiles recognisable up to about %7")
-                  .arg(advice->reachesGoodScore ? QStringLiteral("proposal")
-                                                : QStringLiteral("no trial reads as the photo from there; closest"))
-                  .arg(best.columns)
-                  .arg(best.rows)
-                  .arg(number(best.colorAdjust, 2))
-                  .arg(number(best.score, 1))
-                  .arg(ViewingScoreBand(best.score))
-                  .arg(DistanceText(best.tilesRecognisableToM, false)));
+    printLine(
+        QStringLiteral("%1: %2 x %3 cells (--cols %2 --rows %3), colour enhance %4 (--color-adjust %4): score %5, "
+                       "%6; single tiles recognisable up to about %7")
+            .arg(advice->reachesGoodScore ? QStringLiteral("proposal")
+                                          : QStringLiteral("no trial reads as the photo from there; closest"))
+            .arg(best.columns)
+            .arg(best.rows)
+            .arg(number(best.colorAdjust, 2))
+            .arg(number(best.score, 1))
+            .arg(ViewingScoreBand(best.score))
+            .arg(DistanceText(best.tilesRecognisableToM, false)));
     return kExitOk;
 }

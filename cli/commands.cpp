@@ -47,12 +47,15 @@ const CliCommand* cliCommands(int& count)
          "[--repeat-min N] [--use-all] [--rgb-match] [--weight-l W] [--weight-c W] [--color-adjust 0.4] "
          "[--alpha-blend 0.25] [--bg-main-image] [--grout RRGGBB] [--picture FILE] [--overwrite]",
          &cmdMosaicCreate},
-        {"mosaic export", "PROJECT [--view tile-pic|tile-color|source-color|tile-id-color|tile-id] [--text-height 18] --out FILE",
+        {"mosaic export",
+         "PROJECT [--view tile-pic|tile-color|source-color|tile-id-color|tile-id] [--text-height 18] --out FILE",
          &cmdMosaicExport},
         {"mosaic info", "PROJECT", &cmdMosaicInfo},
         {"mosaic score", "PROJECT [--print-width 1000mm] [--distance 0.5m,1m,2m,4m] [--json] [--save-views DIR]",
          &cmdMosaicScore},
-        {"mosaic advise", "--photo P|embedded:1..3 --library DIR [--print-width 1000mm] [--distance 2m] [--cols 16,24,32,40,48,64,80,100] "
+        {"mosaic advise",
+         "--photo P|embedded:1..3 --library DIR [--print-width 1000mm] [--distance 2m] [--cols "
+         "16,24,32,40,48,64,80,100] "
          "[--color-adjust 0.1,0.25,0.4] [--random-level 15] [--no-repeat-max] [--no-repeat-radius] [--seed 1]",
          &cmdMosaicAdvise},
         {"chart", "PROJECT|LIBRARY --kind 10|20 --out FILE", &cmdChart},

@@ -5,8 +5,8 @@
 #include <QStringList>
 
 struct CliCommand {
-    const char* name;    // first word(s), e.g. "library info"
-    const char* usage;   // one line of help
+    const char* name;  // first word(s), e.g. "library info"
+    const char* usage; // one line of help
     int (*run)(const QStringList& args);
 };
 

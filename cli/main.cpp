@@ -60,8 +60,10 @@ QList<const CliCommand*> groupCommands(const QStringList& args)
 
 void printGroupUsage(FILE* to, const QString& group, const QList<const CliCommand*>& commands)
 {
-    std::fprintf(to, "usage: quillary-cli %s <sub-command> [arguments]\n\nsub-commands:\n", group.toLocal8Bit().constData());
-    for (const CliCommand* c : commands) std::fprintf(to, "  %s %s\n", c->name, c->usage);
+    std::fprintf(to, "usage: quillary-cli %s <sub-command> [arguments]\n\nsub-commands:\n",
+                 group.toLocal8Bit().constData());
+    for (const CliCommand* c : commands)
+        std::fprintf(to, "  %s %s\n", c->name, c->usage);
 }
 
 } // namespace
@@ -70,8 +72,7 @@ void printGroupUsage(FILE* to, const QString& group, const QList<const CliComman
 // command's own messages.
 static void ensureRuntimeDir()
 {
-    if (std::getenv("XDG_RUNTIME_DIR"))
-        return;
+    if (std::getenv("XDG_RUNTIME_DIR")) return;
     const char* tmp = std::getenv("TMPDIR");
     const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillary-runtime-" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
@@ -83,8 +84,7 @@ static void ensureRuntimeDir()
 int main(int argc, char** argv)
 {
     // The CLI never shows a window; drawing text still needs a GUI application.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ensureRuntimeDir();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Quillary"));
@@ -95,8 +95,7 @@ int main(int argc, char** argv)
         printUsage(args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? kExitUsage : kExitOk;
     }
-    if (args.first() == QLatin1String("--version"))
-        args.first() = QStringLiteral("version");
+    if (args.first() == QLatin1String("--version")) args.first() = QStringLiteral("version");
     int words = 0;
     const CliCommand* command = findCommand(args, words);
     if (!command) {

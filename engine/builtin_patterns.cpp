@@ -21,7 +21,7 @@ struct ElementRow {
 
 struct PatternRow {
     const char* fileName;
-    int cols, rows; // group counts: HorzGroupCount, VertGroupCount
+    int cols, rows;        // group counts: HorzGroupCount, VertGroupCount
     double hscale, vscale; // Single in the record, Double in its elements
     int elementCount;
     ElementRow elements[3];
@@ -112,28 +112,23 @@ QImage PatternPreview(const TpatternCfg& pattern, int columns, int rows, int cel
             const float rotate = PatternCellRotate(pattern, x, y);
             const int position = (y % groupRows) * groupCols + (x % groupCols);
             const TAlphaColor color = kPreviewColors[position % std::size(kPreviewColors)];
-            DrawShapePolygonAt(canvas, ShapePolygon(shape, cell, cell, rotate, centre), /*fill=*/true, 1.0f, color,
-                               1.0, offset);
-            if (shape == kShapeEllipse)
-                DrawEllipseAt(canvas, r, rotate, /*fill=*/true, 1.0f, color, 1.0, offset);
+            DrawShapePolygonAt(canvas, ShapePolygon(shape, cell, cell, rotate, centre), /*fill=*/true, 1.0f, color, 1.0,
+                               offset);
+            if (shape == kShapeEllipse) DrawEllipseAt(canvas, r, rotate, /*fill=*/true, 1.0f, color, 1.0, offset);
         }
     return image;
 }
 
 Status WriteBuiltinPatterns(const QString& folder)
 {
-    if (!QDir().mkpath(folder))
-        return Failure(QStringLiteral("%1: cannot create the folder").arg(folder));
+    if (!QDir().mkpath(folder)) return Failure(QStringLiteral("%1: cannot create the folder").arg(folder));
     for (const BuiltinPattern& p : BuiltinPatterns()) {
         const QString path = joinPath(folder, p.fileName);
-        if (Status st = SavePattern(p.pattern, path); !st)
-            return st;
+        if (Status st = SavePattern(p.pattern, path); !st) return st;
         const QString previewPath = path + QStringLiteral(".jpg");
         Result<QByteArray> jpeg = encodeJpeg(PatternPreview(p.pattern), previewPath);
-        if (!jpeg)
-            return Failure(jpeg.error());
-        if (Status st = writeFileAtomically(previewPath, *jpeg); !st)
-            return st;
+        if (!jpeg) return Failure(jpeg.error());
+        if (Status st = writeFileAtomically(previewPath, *jpeg); !st) return st;
     }
     return {};
 }

@@ -20,8 +20,7 @@ void TGoodTileList::insert_R(int index, int tileid, int RotateID, int diff)
     for (int i = kCapacity - 1; i > index; --i)
         Tiles[i] = Tiles[i - 1]; // entry 99 falls off the end
     Tiles[index] = Entry{tileid, RotateID, diff};
-    if (Count < kCapacity)
-        ++Count;
+    if (Count < kCapacity) ++Count;
 }
 
 void TGoodTileList::TryAddTile(int Tileid, int Diff)
@@ -38,6 +37,5 @@ void TGoodTileList::TryAddTile_R(int Tileid, int RotateID, int Diff)
             return;
         }
     }
-    if (Count < kCapacity)
-        insert_R(Count, Tileid, RotateID, Diff);
+    if (Count < kCapacity) insert_R(Count, Tileid, RotateID, Diff);
 }

@@ -11,8 +11,7 @@ DataFolders ComputeDataFolders(const QString& executableFolder, const QString& d
 {
     DataFolders f;
     f.ProgramFolder = QDir(executableFolder).absolutePath();
-    if (!f.ProgramFolder.endsWith(QLatin1Char('/')))
-        f.ProgramFolder += QLatin1Char('/');
+    if (!f.ProgramFolder.endsWith(QLatin1Char('/'))) f.ProgramFolder += QLatin1Char('/');
     f.programDataFolder = f.ProgramFolder + QStringLiteral("Data");
     f.programLibraryFolder = joinPath(f.programDataFolder, QStringLiteral("Tilelibs"));
     f.programPatternFolder = joinPath(f.programDataFolder, QStringLiteral("Patterns"));
@@ -27,8 +26,7 @@ DataFolders ComputeDataFolders(const QString& executableFolder, const QString& d
 QString DocumentsFolder()
 {
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (docs.isEmpty())
-        docs = QDir::homePath();
+    if (docs.isEmpty()) docs = QDir::homePath();
     return docs;
 }
 
@@ -38,9 +36,9 @@ Status InitDataFolders(Workspace& ws, const QString& executableFolder, const QSt
     ws.folders = ComputeDataFolders(executableFolder, documentsFolder);
     const DataFolders& f = ws.folders;
     QStringList failed;
-    for (const QString& folder : {f.DataRoot, f.userLibraryFolder, f.userPatternFolder, f.projectsFolder, f.packageFolder}) {
-        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-            failed << folder;
+    for (const QString& folder :
+         {f.DataRoot, f.userLibraryFolder, f.userPatternFolder, f.projectsFolder, f.packageFolder}) {
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) failed << folder;
     }
     if (!failed.isEmpty())
         return Failure(QStringLiteral("cannot create the data folder %1").arg(failed.join(QStringLiteral(", "))));

@@ -13,7 +13,10 @@
 
 namespace {
 
-TPointF rectCentre(const TRectF& r) { return TPointF{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+TPointF rectCentre(const TRectF& r)
+{
+    return TPointF{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
 
 bool containsPoint(const TRectF& r, float px, float py)
 {
@@ -75,8 +78,7 @@ void TMosaicProject::Cell_Reset()
         return;
     }
 
-    if (cfg.ProjectPatternType != kPatternCircles || cfg.CircleCount < 1)
-        return;
+    if (cfg.ProjectPatternType != kPatternCircles || cfg.CircleCount < 1) return;
     const double cx = cfg.FullWidthF / 2, cy = cfg.FullHeightF / 2;
     const float halfW = static_cast<float>(cfg.CellWdf / 2), halfH = static_cast<float>(cfg.CellHtf / 2);
     for (int i = 0; i < cfg.CircleCount; ++i) {
@@ -100,8 +102,7 @@ void TMosaicProject::Cell_Reset()
             markLaidOut(c);
             c.CellAID = index;
             cfg.AddonTilesCount = index + 1;
-            if (cfg.AddonTilesCount >= kAddonCapacity)
-                return; // the add-on list is full
+            if (cfg.AddonTilesCount >= kAddonCapacity) return; // the add-on list is full
         }
     }
 }
@@ -109,15 +110,13 @@ void TMosaicProject::Cell_Reset()
 TPoint TMosaicProject::Cell_GetIdByMouse(float mx, float my, float scale) const
 {
     TPoint result{-1, -1};
-    if (!(scale > 0))
-        return result;
+    if (!(scale > 0)) return result;
     const float px = mx / scale, py = my / scale;
     double best = kNoHit;
     for (int y = 0; y < gridRowCount(cfg); ++y)
         for (int x = 0; x < gridColumnCount(cfg); ++x) {
             const TCell& c = Cells[y][x];
-            if (!c.enable || !containsPoint(c.CellRectReal, px, py))
-                continue;
+            if (!c.enable || !containsPoint(c.CellRectReal, px, py)) continue;
             const double d = distance(px, py, rectCentre(c.CellRectReal));
             if (d < best) {
                 best = d;
@@ -137,15 +136,13 @@ TPoint TMosaicProject::Cell_GetIdByMouse(float mx, float my, float scale) const
 
 int TMosaicProject::Cell_GetAddonIdByMouse(float mx, float my, float scale) const
 {
-    if (cfg.AddonTilesCount <= 0 || !(scale > 0))
-        return -1;
+    if (cfg.AddonTilesCount <= 0 || !(scale > 0)) return -1;
     const float px = mx / scale, py = my / scale;
     double best = kNoHit;
     int result = -1;
     for (int i = 0; i < addonCellCount(cfg); ++i) {
         const TRectF& r = AddonTiles[i].CellRectReal;
-        if (!containsPoint(r, px, py))
-            continue;
+        if (!containsPoint(r, px, py)) continue;
         const double d = distance(px, py, rectCentre(r));
         if (d < best) {
             best = d;

@@ -27,8 +27,7 @@ Status checkGroupCount(const QString& fileName, const char* field, std::int32_t 
 
 Status LoadPattern(TpatternCfg& pattern, const QString& fileName)
 {
-    if (!QFileInfo::exists(fileName))
-        return {};
+    if (!QFileInfo::exists(fileName)) return {};
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return Failure(QStringLiteral("%1: cannot open for reading (%2)").arg(fileName, file.errorString()));
@@ -47,13 +46,10 @@ Status LoadPatternFromBytes(TpatternCfg& pattern, const QByteArray& bytes, const
     std::memcpy(&loaded, bytes.constData(), size);
     // The group counts drive the modulo addressing of the 8 x 8 group: zero would divide
     // by zero and more than 8 would address outside it.
-    if (Status st = checkGroupCount(fileName, "HorzGroupCount", loaded.HorzGroupCount); !st)
-        return st;
-    if (Status st = checkGroupCount(fileName, "VertGroupCount", loaded.VertGroupCount); !st)
-        return st;
+    if (Status st = checkGroupCount(fileName, "HorzGroupCount", loaded.HorzGroupCount); !st) return st;
+    if (Status st = checkGroupCount(fileName, "VertGroupCount", loaded.VertGroupCount); !st) return st;
     // A pitch of 0 stacks every cell on the first and divides sizes by zero.
-    if (Status st = CheckPatternNumbers(fileName, loaded); !st)
-        return st;
+    if (Status st = CheckPatternNumbers(fileName, loaded); !st) return st;
     pattern = loaded;
     return {};
 }

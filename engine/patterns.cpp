@@ -12,7 +12,10 @@ namespace {
 
 // Counts outside 1..8 never reach here from a file (LoadPattern refuses them), but a
 // record filled another way is kept inside the 8 x 8 group rather than trusted.
-int groupCount(std::int32_t count) { return std::clamp<std::int32_t>(count, 1, kPatternGroupMax); }
+int groupCount(std::int32_t count)
+{
+    return std::clamp<std::int32_t>(count, 1, kPatternGroupMax);
+}
 
 int wrap(int index, int count)
 {
@@ -22,18 +25,15 @@ int wrap(int index, int count)
 
 const TCellGroupItem& elementAt(const TpatternCfg& pattern, int x, int y)
 {
-    return pattern.CellGroup[wrap(y, groupCount(pattern.VertGroupCount))]
-                            [wrap(x, groupCount(pattern.HorzGroupCount))];
+    return pattern.CellGroup[wrap(y, groupCount(pattern.VertGroupCount))][wrap(x, groupCount(pattern.HorzGroupCount))];
 }
 
 void appendPatternFiles(QStringList& names, QStringList& paths, const QString& folder)
 {
     // An empty path would make QDir list the working directory.
-    if (folder.isEmpty())
-        return;
+    if (folder.isEmpty()) return;
     const QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QStringList{QStringLiteral("*.pat")}, QDir::Files, QDir::Unsorted);
+    const QFileInfoList entries = dir.entryInfoList(QStringList{QStringLiteral("*.pat")}, QDir::Files, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         names << entry.fileName();
         paths << entry.absoluteFilePath();
@@ -56,9 +56,15 @@ TpatternCfg DefaultPattern()
     return p;
 }
 
-std::int32_t PatternCellShape(const TpatternCfg& pattern, int x, int y) { return elementAt(pattern, x, y).Shape; }
+std::int32_t PatternCellShape(const TpatternCfg& pattern, int x, int y)
+{
+    return elementAt(pattern, x, y).Shape;
+}
 
-float PatternCellRotate(const TpatternCfg& pattern, int x, int y) { return elementAt(pattern, x, y).Rotate; }
+float PatternCellRotate(const TpatternCfg& pattern, int x, int y)
+{
+    return elementAt(pattern, x, y).Rotate;
+}
 
 TRectF PatternCellRect(int x, int y, float cellWidth, float cellHeight, float gapW, float gapH,
                        const TpatternCfg& pattern)

@@ -70,8 +70,12 @@ template <typename Pattern, typename F> void VisitPatternNumbers(Pattern& p, F&&
 {
     f(FieldName{"Hscale"}, p.Hscale, kPatternScaleRange);
     f(FieldName{"Vscale"}, p.Vscale, kPatternScaleRange);
-    const int rows = p.VertGroupCount < 1 ? 1 : p.VertGroupCount > kPatternGroupMax ? kPatternGroupMax : p.VertGroupCount;
-    const int cols = p.HorzGroupCount < 1 ? 1 : p.HorzGroupCount > kPatternGroupMax ? kPatternGroupMax : p.HorzGroupCount;
+    const int rows = p.VertGroupCount < 1                  ? 1
+                     : p.VertGroupCount > kPatternGroupMax ? kPatternGroupMax
+                                                           : p.VertGroupCount;
+    const int cols = p.HorzGroupCount < 1                  ? 1
+                     : p.HorzGroupCount > kPatternGroupMax ? kPatternGroupMax
+                                                           : p.HorzGroupCount;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             auto& e = p.CellGroup[r][c];

@@ -10,5 +10,4 @@ class TTilelib;
 
 // Lines 1..4 always; the tile and gap size lines only when the library's unit is inch
 // or mm.
-QStringList ProjectInfoLines(const TMosaicProject& project, const TTilelib& library,
-                             const QLocale& locale = QLocale());
+QStringList ProjectInfoLines(const TMosaicProject& project, const TTilelib& library, const QLocale& locale = QLocale());

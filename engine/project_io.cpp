@@ -106,8 +106,10 @@ void zeroInsignificantCell(char* cell)
         std::memset(cell + offsetof(TCell, ICinfo) + sampleOffset + offsetof(TColorInfo15, hsl), 0, sizeof(THSL));
     };
     zeroHsl(offsetof(TimgColorInfo, ci1));
-    for (std::size_t i = 0; i < 4; ++i) zeroHsl(offsetof(TimgColorInfo, ci4) + i * sizeof(TColorInfo15));
-    for (std::size_t i = 0; i < 64; ++i) zeroHsl(offsetof(TimgColorInfo, ci64) + i * sizeof(TColorInfo15));
+    for (std::size_t i = 0; i < 4; ++i)
+        zeroHsl(offsetof(TimgColorInfo, ci4) + i * sizeof(TColorInfo15));
+    for (std::size_t i = 0; i < 64; ++i)
+        zeroHsl(offsetof(TimgColorInfo, ci64) + i * sizeof(TColorInfo15));
 }
 
 Status writeProjectFile(const TMosaicProject& project, const TmosaicOptions& options, const QString& path,
@@ -185,8 +187,7 @@ Status readProjectBytes(TMosaicProject& project, TmosaicOptions& options, const 
         };
         TprojectCFG checked = cfg;
         if (kind == ProjectFileKind::QuickSave) checked.AddonTilesCount = trailingCount;
-        if (Status st = CheckProjectNumbers(fileName, checked, pattern, fileOptions, cellAt, addonAt); !st)
-            return st;
+        if (Status st = CheckProjectNumbers(fileName, checked, pattern, fileOptions, cellAt, addonAt); !st) return st;
     }
 
     project.cfg = cfg;

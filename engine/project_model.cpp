@@ -42,8 +42,7 @@ void TMosaicProject::Cell_SetTile(TCell& cell, int TileID)
 {
     assert(TileID >= 0 && TileID < kTileCapacity && "callers place only tiles of the working library");
     cell.TileID = TileID;
-    if (TileID >= 0 && TileID < kTileCapacity)
-        ws().mtilelib.items[TileID].Usecount += 1;
+    if (TileID >= 0 && TileID < kTileCapacity) ws().mtilelib.items[TileID].Usecount += 1;
 }
 
 void TMosaicProject::Cell_SetTile_R(TCell& cell, int TileID, int Rid)

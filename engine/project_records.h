@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <type_traits>
 
-constexpr int kGridCapacity = 101;  // rows and columns 0..100; laid out at most 100 x 100
-constexpr int kGridCountMax = 100;  // Vcc, Hcc
+constexpr int kGridCapacity = 101;   // rows and columns 0..100; laid out at most 100 x 100
+constexpr int kGridCountMax = 100;   // Vcc, Hcc
 constexpr int kAddonCapacity = 5001; // add-on cells 0..5000
 
 // Layout kinds (ProjectPatternType).

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kUprightSamples = 5; // ci1 and the four ci4 entries
 constexpr int kRotations = 12;
-constexpr int kGridLanes = 160;    // 52 weighted grid entries x 3 channels, ci1 x 3, one zero
+constexpr int kGridLanes = 160; // 52 weighted grid entries x 3 channels, ci1 x 3, one zero
 constexpr int kListCapacity = TGoodTileList::kCapacity;
 constexpr double kCenterWeightSum = 424;
 
@@ -61,11 +61,9 @@ int paddedCount(int n)
 struct AlignedFree {
     void operator()(void* p) const { ::operator delete(p, std::align_val_t(64)); }
 };
-template <typename T>
-using AlignedBlock = std::unique_ptr<T[], AlignedFree>;
+template <typename T> using AlignedBlock = std::unique_ptr<T[], AlignedFree>;
 
-template <typename T>
-AlignedBlock<T> allocateBlock(std::size_t n)
+template <typename T> AlignedBlock<T> allocateBlock(std::size_t n)
 {
     const std::size_t bytes = std::max<std::size_t>(n * sizeof(T), 64);
     void* p = ::operator new(bytes, std::align_val_t(64));
@@ -208,8 +206,7 @@ double weightedSpread(std::int64_t S, std::int64_t Q)
 
 // Fills the 160 lanes of one description (tile side: plain channel values) and returns
 // its constant term; `sums` and `spreads` receive the per-channel statistics.
-std::int32_t gridLanes(const TimgColorInfo& info, std::int16_t* lanes, bool weighted, double sums[3],
-                       double spreads[3])
+std::int32_t gridLanes(const TimgColorInfo& info, std::int16_t* lanes, bool weighted, double sums[3], double spreads[3])
 {
     std::int64_t S[3] = {}, Q[3] = {};
     std::int32_t constant = 0;
@@ -267,7 +264,8 @@ void roundBounds(const double* __restrict rows, int stride, int n, const RoundCe
         double lb = 0;
         for (int k = 0; k < 3; ++k) {
             const double s = cell.sum[k], sp = cell.spread[k], o = cell.one[k];
-            const double ds = std::max(rows[(0 + k) * stride + t] - s, 0.0) + std::max(s - rows[(3 + k) * stride + t], 0.0);
+            const double ds =
+                std::max(rows[(0 + k) * stride + t] - s, 0.0) + std::max(s - rows[(3 + k) * stride + t], 0.0);
             const double dp =
                 std::max(rows[(6 + k) * stride + t] - sp, 0.0) + std::max(sp - rows[(9 + k) * stride + t], 0.0);
             const double d1 =
@@ -370,8 +368,7 @@ constexpr int kSeedingMinTiles = 200;
 // A value that roughly the best 100 + 50 % of `values` stay at or below: the matching
 // order statistic of every eighth value. Only an estimate; the passes that use it stay
 // exact whatever it is.
-template <typename T>
-T seedThreshold(const T* values, int n)
+template <typename T> T seedThreshold(const T* values, int n)
 {
     T sample[kTileCountMax / 8 + 1];
     int m = 0;
@@ -519,8 +516,7 @@ SearchAccelerator::SearchAccelerator(const TTilelibData& lib, bool roundTiles) :
             const TimgColorInfo& info = lib.items[t].RotColorInfo[r];
             double sums[3], spreads[3];
             const std::size_t row = std::size_t(t) * kRotations + r;
-            d->gridConsts[row] =
-                gridLanes(info, d->grids.get() + row * kGridLanes, /*weighted=*/false, sums, spreads);
+            d->gridConsts[row] = gridLanes(info, d->grids.get() + row * kGridLanes, /*weighted=*/false, sums, spreads);
             const double one[3] = {double(info.ci1.rgba.r), double(info.ci1.rgba.g), double(info.ci1.rgba.b)};
             for (int k = 0; k < 3; ++k) {
                 const double v[3] = {sums[k], spreads[k], one[k]};

@@ -18,8 +18,7 @@ namespace {
 // held within the Integer range first.
 int truncToInt(double v)
 {
-    if (!std::isfinite(v))
-        return 0;
+    if (!std::isfinite(v)) return 0;
     constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
     return static_cast<int>(std::trunc(std::clamp(v, lo, hi)));
 }
@@ -44,15 +43,13 @@ FittedSize fitInto(double w, double h, double boxW, double boxH)
         return {};
     const float ratio = std::max(W / BW, H / BH);
     FittedSize f{W / ratio, H / ratio};
-    if (!std::isfinite(f.width) || !std::isfinite(f.height))
-        return {};
+    if (!std::isfinite(f.width) || !std::isfinite(f.height)) return {};
     return f;
 }
 
 double safeDivide(double num, double den)
 {
-    if (den == 0)
-        return 0;
+    if (den == 0) return 0;
     const double q = num / den;
     return std::isfinite(q) ? q : 0;
 }
@@ -77,8 +74,7 @@ int TMosaicProject::RingCellCount(int i) const
 {
     const double radius = i * cfg.Rinc + cfg.Rstart;
     int n = cfg.CellSpace != 0 ? truncToInt(radius * 2 * std::numbers::pi / cfg.CellSpace) : 0;
-    if (cfg.Commondivisor > 0)
-        n = (n / cfg.Commondivisor) * cfg.Commondivisor;
+    if (cfg.Commondivisor > 0) n = (n / cfg.Commondivisor) * cfg.Commondivisor;
     return n;
 }
 
@@ -158,8 +154,8 @@ void TMosaicProject::Cell_Counttosize()
 void TMosaicProject::Cell_Sizetocount()
 {
     // The counts index the 101 x 101 grid, so a conversion never yields more than 100.
-    cfg.Hcc = std::clamp(truncToInt(safeDivide(safeDivide(cfg.WidthPx, patterncfg.Hscale), cfg.CellWdPx)), 0,
-                         kGridCountMax);
-    cfg.Vcc = std::clamp(truncToInt(safeDivide(safeDivide(cfg.HeightPx, patterncfg.Vscale), cfg.CellHtPx)), 0,
-                         kGridCountMax);
+    cfg.Hcc =
+        std::clamp(truncToInt(safeDivide(safeDivide(cfg.WidthPx, patterncfg.Hscale), cfg.CellWdPx)), 0, kGridCountMax);
+    cfg.Vcc =
+        std::clamp(truncToInt(safeDivide(safeDivide(cfg.HeightPx, patterncfg.Vscale), cfg.CellHtPx)), 0, kGridCountMax);
 }

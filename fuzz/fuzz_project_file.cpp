@@ -13,8 +13,8 @@
 #include "engine/grid_bounds.h"
 #include "engine/project_checks.h"
 #include "engine/workspace.h"
-#include "imaging/color_record_checks.h"
 #include "fuzz/fuzz_support.h"
+#include "imaging/color_record_checks.h"
 #include "output/cell_edit.h"
 #include "output/cell_texts.h"
 #include "output/guide_cards.h"
@@ -243,14 +243,14 @@ const FieldMap& fieldMap()
     static const FieldMap map = [] {
         FieldMap m;
         auto cfg = std::make_unique<TprojectCFG>();
-        for (const FloatField& f : floatFields(*cfg, [](auto& r, auto&& f) { VisitProjectCfgNumbers(r, f); }))
+        for (const FloatField& f : floatFields(*cfg, [](auto&r, auto&&f) { VisitProjectCfgNumbers(r, f); }))
             m.header.push_back(f);
         auto pattern = std::make_unique<TpatternCfg>();
         pattern->HorzGroupCount = pattern->VertGroupCount = kPatternGroupMax;
-        for (FloatField f : floatFields(*pattern, [](auto& r, auto&& f) { VisitPatternNumbers(r, f); }))
+        for (FloatField f : floatFields(*pattern, [](auto&r, auto&&f) { VisitPatternNumbers(r, f); }))
             m.header.push_back({f.offset + sizeof(TprojectCFG), f.isDouble});
         auto options = std::make_unique<TmosaicOptions>();
-        for (FloatField f : floatFields(*options, [](auto& r, auto&& f) { VisitOptionsNumbers(r, f); }))
+        for (FloatField f : floatFields(*options, [](auto&r, auto&&f) { VisitOptionsNumbers(r, f); }))
             m.header.push_back({f.offset + sizeof(TprojectCFG) + sizeof(TpatternCfg), f.isDouble});
         auto cell = std::make_unique<TCell>();
         m.cell = floatFields(*cell, [](auto& r, auto&& f) {

@@ -21,15 +21,16 @@ constexpr QImage::Format kWorkingFormat = QImage::Format_ARGB32_Premultiplied;
 // (cos 90 degrees is 6e-17); a side of 100.0000001 pixels is 100, not 101.
 constexpr double kSizeNoise = 1e-6;
 
-int ceilIgnoringNoise(double v) { return static_cast<int>(std::ceil(v - kSizeNoise)); }
+int ceilIgnoringNoise(double v)
+{
+    return static_cast<int>(std::ceil(v - kSizeNoise));
+}
 
 // Brings a bitmap to the working format for direct pixel access. False for a null bitmap.
 bool toWorkingFormat(QImage& bitmap)
 {
-    if (bitmap.isNull())
-        return false;
-    if (bitmap.format() != kWorkingFormat)
-        bitmap.convertTo(kWorkingFormat);
+    if (bitmap.isNull()) return false;
+    if (bitmap.format() != kWorkingFormat) bitmap.convertTo(kWorkingFormat);
     return true;
 }
 
@@ -44,18 +45,15 @@ QImage newWorkingBitmap(int w, int h, QRgb fill)
 // the truncated product, free of the rounding that s = W / w followed by s * w would add.
 QSize fittedSize(qint64 w, qint64 h, qint64 W, qint64 H)
 {
-    if (w <= 0 || h <= 0 || W <= 0 || H <= 0)
-        return QSize();
-    if (W * h <= H * w)
-        return QSize(static_cast<int>(W), static_cast<int>(W * h / w));
+    if (w <= 0 || h <= 0 || W <= 0 || H <= 0) return QSize();
+    if (W * h <= H * w) return QSize(static_cast<int>(W), static_cast<int>(W * h / w));
     return QSize(static_cast<int>(H * w / h), static_cast<int>(H));
 }
 
 // Rewrites every pixel's straight colour through `fn(QRgb straight) -> QRgb straight`
 // (alpha must be passed through by fn); opaque pixels skip the premultiplication round trip
 // and fully transparent ones (all zero when premultiplied) are left as they are.
-template <typename Fn>
-void forEachStraightPixel(QImage& bitmap, Fn fn)
+template <typename Fn> void forEachStraightPixel(QImage& bitmap, Fn fn)
 {
     const int w = bitmap.width();
     for (int y = 0; y < bitmap.height(); ++y) {
@@ -98,20 +96,18 @@ bool IsDrawableRect(const QRectF& r)
     // it stay finite and exact.
     constexpr double kLimit = 1e12;
     const auto coordinate = [](double v) { return std::isfinite(v) && std::abs(v) <= kLimit; };
-    return coordinate(r.x()) && coordinate(r.y()) && coordinate(r.width()) && coordinate(r.height()) &&
-           r.width() > 0 && r.height() > 0;
+    return coordinate(r.x()) && coordinate(r.y()) && coordinate(r.width()) && coordinate(r.height()) && r.width() > 0 &&
+           r.height() > 0;
 }
 
 PreparedScaledDraw PrepareScaledDraw(const QImage& src, const QRectF& dstRect, const QRectF& srcRect,
                                      double deviceScaleX, double deviceScaleY, double opacity)
 {
     PreparedScaledDraw out;
-    if (src.isNull() || !IsDrawableRect(srcRect) || !IsDrawableRect(dstRect))
-        return out;
+    if (src.isNull() || !IsDrawableRect(srcRect) || !IsDrawableRect(dstRect)) return out;
     const double deviceW = dstRect.width() * deviceScaleX;
     const double deviceH = dstRect.height() * deviceScaleY;
-    if (!(std::isfinite(deviceW) && std::isfinite(deviceH) && deviceW > 0 && deviceH > 0))
-        return out;
+    if (!(std::isfinite(deviceW) && std::isfinite(deviceH) && deviceW > 0 && deviceH > 0)) return out;
     const bool shrinkW = srcRect.width() > 2.0 * deviceW;
     const bool shrinkH = srcRect.height() > 2.0 * deviceH;
     out.target = dstRect;
@@ -135,8 +131,7 @@ PreparedScaledDraw PrepareScaledDraw(const QImage& src, const QRectF& dstRect, c
 
 void DrawPreparedScaled(QPainter& painter, const PreparedScaledDraw& prepared)
 {
-    if (prepared.image.isNull())
-        return;
+    if (prepared.image.isNull()) return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setOpacity(prepared.opacity);
@@ -152,8 +147,7 @@ void DrawPreparedScaled(Canvas& canvas, const PreparedScaledDraw& prepared)
 
 void DrawScaled(QPainter& painter, const QRectF& dstRect, const QImage& src, const QRectF& srcRect, double opacity)
 {
-    if (src.isNull() || !IsDrawableRect(srcRect) || !IsDrawableRect(dstRect))
-        return;
+    if (src.isNull() || !IsDrawableRect(srcRect) || !IsDrawableRect(dstRect)) return;
     // Lengths of the painter's unit vectors on the device: scale, DPR and rotation included.
     const QTransform t = painter.combinedTransform();
     DrawPreparedScaled(painter, PrepareScaledDraw(src, dstRect, srcRect, std::hypot(t.m11(), t.m12()),
@@ -168,8 +162,7 @@ void DrawScaled(Canvas& canvas, const QRectF& dstRect, const QImage& src, const 
 
 QImage ResizeFill(const QImage& src, int W, int H)
 {
-    if (W <= 0 || H <= 0)
-        return QImage();
+    if (W <= 0 || H <= 0) return QImage();
     const qint64 w = src.width();
     const qint64 h = src.height();
     QRectF part(0, 0, w, h);
@@ -192,8 +185,7 @@ QImage ResizeFill(const QImage& src, int W, int H)
 QImage FitBitmap(const QImage& src, int W, int H)
 {
     const QSize size = fittedSize(src.width(), src.height(), W, H);
-    if (size.isEmpty())
-        return QImage();
+    if (size.isEmpty()) return QImage();
     QImage dst = newWorkingBitmap(size.width(), size.height(), 0xFFFFFFFF);
     {
         Canvas canvas(dst);
@@ -205,8 +197,7 @@ QImage FitBitmap(const QImage& src, int W, int H)
 
 QImage FitBitmapPadded(const QImage& src, int W, int H, TAlphaColor color)
 {
-    if (W <= 0 || H <= 0)
-        return QImage();
+    if (W <= 0 || H <= 0) return QImage();
     const QImage fitted = FitBitmap(src, W, H);
     QImage dst(W, H, kWorkingFormat);
     dst.fill(toQColor(color));
@@ -222,18 +213,15 @@ QImage FitBitmapPadded(const QImage& src, int W, int H, TAlphaColor color)
 void DrawBitmapFit(Canvas& canvas, const QImage& src, const QRect& box)
 {
     const QSize size = fittedSize(src.width(), src.height(), box.width(), box.height());
-    if (size.isEmpty())
-        return;
+    if (size.isEmpty()) return;
     Canvas::Scene scene(canvas);
-    const QRectF at((box.width() - size.width()) / 2, (box.height() - size.height()) / 2, size.width(),
-                    size.height());
+    const QRectF at((box.width() - size.width()) / 2, (box.height() - size.height()) / 2, size.width(), size.height());
     DrawScaled(scene.painter(), at, src);
 }
 
 void GrayscaleBitmap(QImage& bitmap)
 {
-    if (!toWorkingFormat(bitmap))
-        return;
+    if (!toWorkingFormat(bitmap)) return;
     // 0.299, 0.587 and 0.114 as thousandths: the truncation is exact, so white stays 255
     // where a floating-point sum could give 254.99999.
     forEachStraightPixel(bitmap, [](QRgb p) {
@@ -244,8 +232,7 @@ void GrayscaleBitmap(QImage& bitmap)
 
 QImage StretchAlphaMask(const QImage& mask, int w, int h)
 {
-    if (mask.isNull() || w <= 0 || h <= 0)
-        return QImage();
+    if (mask.isNull() || w <= 0 || h <= 0) return QImage();
     QImage stretched = newWorkingBitmap(w, h, 0); // transparent white is 0 once premultiplied
     {
         Canvas canvas(stretched);
@@ -257,15 +244,12 @@ QImage StretchAlphaMask(const QImage& mask, int w, int h)
 
 void ApplyStretchedAlphaMask(QImage& target, const QImage& stretched)
 {
-    if (stretched.isNull() || stretched.size() != target.size() || !toWorkingFormat(target))
-        return;
+    if (stretched.isNull() || stretched.size() != target.size() || !toWorkingFormat(target)) return;
     const int w = target.width();
     const int h = target.height();
     const auto cut = [](QRgb p, int A) -> QRgb {
-        if (A < 128)
-            return 0;
-        if (qAlpha(p) == 255)
-            return A == 255 ? p : qPremultiply(qRgba(qRed(p), qGreen(p), qBlue(p), A));
+        if (A < 128) return 0;
+        if (qAlpha(p) == 255) return A == 255 ? p : qPremultiply(qRgba(qRed(p), qGreen(p), qBlue(p), A));
         if (qAlpha(p) != 0) {
             const QRgb s = qUnpremultiply(p);
             return qPremultiply(qRgba(qRed(s), qGreen(s), qBlue(s), A));
@@ -302,15 +286,13 @@ void ApplyStretchedAlphaMask(QImage& target, const QImage& stretched)
 
 void ApplyAlphaMask(QImage& target, const QImage& mask)
 {
-    if (mask.isNull() || !toWorkingFormat(target))
-        return;
+    if (mask.isNull() || !toWorkingFormat(target)) return;
     ApplyStretchedAlphaMask(target, StretchAlphaMask(mask, target.width(), target.height()));
 }
 
 void ShiftRGB(QImage& bitmap, int dR, int dG, int dB)
 {
-    if (!toWorkingFormat(bitmap))
-        return;
+    if (!toWorkingFormat(bitmap)) return;
     // Any shift beyond a full channel saturates the same way; held there, i + d cannot
     // overflow.
     dR = std::clamp(dR, -255, 255);
@@ -390,32 +372,27 @@ void BlendBitmap(Canvas& dst, const QImage& src, const TRectF& srcRect, const TR
 
 void BlendBitmap(QImage& dst, const QImage& src, const TRectF& srcRect, const TRectF& dstRect, float opacity)
 {
-    if (!toWorkingFormat(dst))
-        return;
+    if (!toWorkingFormat(dst)) return;
     Canvas canvas(dst);
     BlendBitmap(canvas, src, srcRect, dstRect, opacity);
 }
 
 void RotateBitmap(QImage& bitmap, float angle)
 {
-    if (angle == 0.0f || bitmap.isNull())
-        return;
+    if (angle == 0.0f || bitmap.isNull()) return;
     bitmap = rotatedWithinSize(bitmap, angle, 0xFF000000);
 }
 
 void RotateBitmapTransparent(QImage& bitmap, double degrees)
 {
-    if (degrees == 0.0 || bitmap.isNull())
-        return;
+    if (degrees == 0.0 || bitmap.isNull()) return;
     bitmap = rotatedWithinSize(bitmap, degrees, 0);
 }
 
 QImage RotatedBitmapGrown(const QImage& src, double degrees)
 {
-    if (src.isNull())
-        return QImage();
-    if (degrees == 0.0)
-        return src.convertToFormat(kWorkingFormat);
+    if (src.isNull()) return QImage();
+    if (degrees == 0.0) return src.convertToFormat(kWorkingFormat);
     const int w = src.width();
     const int h = src.height();
     QTransform turn;

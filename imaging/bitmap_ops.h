@@ -66,8 +66,7 @@ void DrawPreparedScaled(QPainter& painter, const PreparedScaledDraw& prepared);
 void DrawPreparedScaled(Canvas& canvas, const PreparedScaledDraw& prepared);
 
 // The same on a canvas, in a scene of its own (nested in the caller's when one is open).
-void DrawScaled(Canvas& canvas, const QRectF& dstRect, const QImage& src, const QRectF& srcRect,
-                double opacity = 1.0);
+void DrawScaled(Canvas& canvas, const QRectF& dstRect, const QImage& src, const QRectF& srcRect, double opacity = 1.0);
 inline void DrawScaled(Canvas& canvas, const QRectF& dstRect, const QImage& src, double opacity = 1.0)
 {
     DrawScaled(canvas, dstRect, src, QRectF(src.rect()), opacity);

@@ -9,8 +9,7 @@ Canvas::Canvas(QImage& image) : m_image(image), m_font(TextFontFamily()) {}
 Canvas::~Canvas()
 {
     assert(m_depth == 0 && "every BeginScene has its EndScene");
-    if (m_painter && m_painter->isActive())
-        m_painter->end();
+    if (m_painter && m_painter->isActive()) m_painter->end();
 }
 
 QPainter& Canvas::BeginScene()
@@ -36,14 +35,16 @@ void Canvas::EndScene()
     }
 }
 
-QSizeF Canvas::logicalSize() const { return m_image.deviceIndependentSize(); }
+QSizeF Canvas::logicalSize() const
+{
+    return m_image.deviceIndependentSize();
+}
 
 void Canvas::setStroke(TAlphaColor color, double thickness)
 {
     m_strokeColor = color;
     m_strokeThickness = thickness;
-    if (m_painter)
-        m_painter->setPen(pen());
+    if (m_painter) m_painter->setPen(pen());
 }
 
 QPen Canvas::pen() const
@@ -57,8 +58,7 @@ QPen Canvas::pen() const
 void Canvas::setFont(const QFont& font)
 {
     m_font = font;
-    if (m_painter)
-        m_painter->setFont(m_font);
+    if (m_painter) m_painter->setFont(m_font);
 }
 
 void Canvas::Clear(TAlphaColor color)

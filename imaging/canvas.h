@@ -68,8 +68,14 @@ private:
 };
 
 // Qt colour from a TAlphaColor (0xAARRGGBB).
-inline QColor toQColor(TAlphaColor c) { return QColor::fromRgba(c); }
-inline QRectF toQRectF(const TRectF& r) { return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)); }
+inline QColor toQColor(TAlphaColor c)
+{
+    return QColor::fromRgba(c);
+}
+inline QRectF toQRectF(const TRectF& r)
+{
+    return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom));
+}
 inline TRectF toTRectF(const QRectF& r)
 {
     return TRectF{static_cast<float>(r.left()), static_cast<float>(r.top()), static_cast<float>(r.right()),

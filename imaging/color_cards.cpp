@@ -16,8 +16,7 @@ void fillRounded(QPainter& painter, const QRectF& rect, double radius, TAlphaCol
 
 void DrawColorSwatch(Canvas& canvas, float x, float y, const TimgColorInfo& info)
 {
-    if (canvas.image().isNull())
-        return;
+    if (canvas.image().isNull()) return;
     Canvas::Scene scene(canvas);
     QPainter& painter = scene.painter();
     painter.save();
@@ -29,8 +28,7 @@ void DrawColorSwatch(Canvas& canvas, float x, float y, const TimgColorInfo& info
 
 void DrawColorGrid(Canvas& canvas, float x, float y, const TimgColorInfo& info)
 {
-    if (canvas.image().isNull())
-        return;
+    if (canvas.image().isNull()) return;
     Canvas::Scene scene(canvas);
     QPainter& painter = scene.painter();
     painter.save();

@@ -18,7 +18,8 @@ template <typename Info, typename F> void VisitColorInfoNumbers(Info& info, F&& 
         f(FieldName{w, i}, v.W, kLabRange);
     };
     lab(info.ci1.Lab, "ci1.Lab.X", "ci1.Lab.Y", "ci1.Lab.Z", "ci1.Lab.W", -1);
-    for (int i = 0; i < 4; ++i) lab(info.ci4[i].Lab, "ci4[%1].Lab.X", "ci4[%1].Lab.Y", "ci4[%1].Lab.Z", "ci4[%1].Lab.W", i);
+    for (int i = 0; i < 4; ++i)
+        lab(info.ci4[i].Lab, "ci4[%1].Lab.X", "ci4[%1].Lab.Y", "ci4[%1].Lab.Z", "ci4[%1].Lab.W", i);
     for (int i = 0; i < 64; ++i)
         lab(info.ci64[i].Lab, "ci64[%1].Lab.X", "ci64[%1].Lab.Y", "ci64[%1].Lab.Z", "ci64[%1].Lab.W", i);
 }

@@ -8,13 +8,11 @@
 
 void DrawShapePreview(QImage& bitmap, float aspectW, float aspectH, std::int32_t shape, float screenScale)
 {
-    if (bitmap.isNull())
-        return;
+    if (bitmap.isNull()) return;
     const double w = bitmap.width(), h = bitmap.height();
     Canvas canvas(bitmap);
     canvas.Clear(0x00FFFFFF);
-    if (!(aspectW > 0) || !(aspectH > 0) || !(screenScale > 0))
-        return;
+    if (!(aspectW > 0) || !(aspectH > 0) || !(screenScale > 0)) return;
 
     const double e = std::min(w / aspectW, h / aspectH);
     const double l = std::trunc(e * aspectW), m = std::trunc(e * aspectH);

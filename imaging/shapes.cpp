@@ -75,8 +75,7 @@ QPolygonF closedPolygon(const Tpoly& poly, double scale, QPointF offset)
 {
     QPolygonF points;
     const int count = poly.Count < 0 ? 0 : (poly.Count > 11 ? 11 : poly.Count);
-    if (count == 0)
-        return points;
+    if (count == 0) return points;
     points.reserve(count + 1);
     for (int i = 0; i < count; ++i)
         points << QPointF(poly.pt[i].X * scale, poly.pt[i].Y * scale) + offset;
@@ -127,8 +126,7 @@ QPolygonF DrawShapePolygonAt(Canvas& canvas, const Tpoly& poly, bool fill, float
 {
     canvas.setStroke(kOutlineColor, kOutlineThickness);
     QPolygonF points = closedPolygon(poly, scale, offset);
-    if (points.isEmpty())
-        return points;
+    if (points.isEmpty()) return points;
     Canvas::Scene scene(canvas);
     strokeAndFill(canvas, scene.painter(), points, fill, opacity, fillColor);
     return points;
@@ -137,8 +135,7 @@ QPolygonF DrawShapePolygonAt(Canvas& canvas, const Tpoly& poly, bool fill, float
 void DrawShapePolygon(Canvas& canvas, const Tpoly& poly, bool fill, float opacity, TAlphaColor fillColor, double scale)
 {
     canvas.setStroke(kOutlineColor, kOutlineThickness);
-    if (poly.Count <= 0)
-        return;
+    if (poly.Count <= 0) return;
     Canvas::Scene scene(canvas);
     DrawShapePolygonAt(canvas, poly, fill, opacity, fillColor, scale, QPointF(0, 0));
 }
@@ -166,8 +163,7 @@ void DrawShape(Canvas& canvas, const TRectF& rect, std::int32_t shape, bool fill
     const TPointF centre{(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2};
     const Tpoly poly = ShapePolygon(shape, rect.Width(), rect.Height(), 0.0, centre);
     DrawShapePolygon(canvas, poly, fill, opacity, fillColor, scale);
-    if (shape == kShapeEllipse)
-        DrawEllipse(canvas, rect, 0.0, fill, opacity, fillColor, scale);
+    if (shape == kShapeEllipse) DrawEllipse(canvas, rect, 0.0, fill, opacity, fillColor, scale);
 }
 
 void MakeShapeMask(std::int32_t shape, QImage& mask)

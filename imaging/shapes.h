@@ -4,8 +4,8 @@
 // by the whole family: outlines are opaque black (0xFF000000), thickness 1, opacity 1;
 // fills use the given colour and opacity; points are multiplied by `scale` (layout units
 // to canvas units). The operations whose names end in "At" draw inside the
-// caller's open scene, the others open their own scene (scenes nest, see Canvas). The operations set the canvas stroke to
-// opaque black, thickness 1, and leave it so.
+// caller's open scene, the others open their own scene (scenes nest, see Canvas). The operations set the canvas stroke
+// to opaque black, thickness 1, and leave it so.
 
 #include "imaging/color_records.h"
 

@@ -1,13 +1,12 @@
 #include "imaging/viewing_distance.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
-#include <thread>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -189,8 +188,7 @@ inline int mirror(int i, int n)
 {
     const int period = 2 * n;
     i %= period;
-    if (i < 0)
-        i += period;
+    if (i < 0) i += period;
     return i < n ? i : period - 1 - i;
 }
 
@@ -336,8 +334,7 @@ OpponentPicture filterWith(const OpponentPicture& picture, double samplesPerDegr
     OpponentPicture out;
     out.width = picture.width;
     out.height = picture.height;
-    if (picture.isNull())
-        return out;
+    if (picture.isNull()) return out;
     const auto filterChannel = [&](int c) {
         const ChannelKernel& k = kKernels[c];
         const double sum = channelWeightSum(k);
@@ -363,8 +360,7 @@ OpponentPicture filterWith(const OpponentPicture& picture, double samplesPerDegr
 // 1e-6 relative for t > 1e-10 (enough for Delta E; std::cbrt dominated the score).
 inline float cubeRoot(float t)
 {
-    if (t <= 0.0f)
-        return 0.0f;
+    if (t <= 0.0f) return 0.0f;
     std::uint32_t bits;
     std::memcpy(&bits, &t, sizeof bits);
     bits = bits / 3 + 709921077u;
@@ -402,10 +398,8 @@ inline void oppToLab(const Conversions& cv, float o1, float o2, float o3, float 
 QSize ViewingPictureSize(QSize pictureSize, int maxSide)
 {
     const int longer = std::max(pictureSize.width(), pictureSize.height());
-    if (longer <= 0)
-        return {};
-    if (longer <= maxSide)
-        return pictureSize;
+    if (longer <= 0) return {};
+    if (longer <= maxSide) return pictureSize;
     const double k = double(maxSide) / longer;
     return QSize(std::max(1, int(std::lround(pictureSize.width() * k))),
                  std::max(1, int(std::lround(pictureSize.height() * k))));
@@ -413,26 +407,25 @@ QSize ViewingPictureSize(QSize pictureSize, int maxSide)
 
 OpponentPicture PrepareViewingPicture(const QImage& picture, QSize size)
 {
-    if (picture.isNull() || size.isEmpty())
-        return {};
+    if (picture.isNull() || size.isEmpty()) return {};
     const QImage src = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
                            ? picture
                            : picture.convertToFormat(QImage::Format_RGB32);
     const Conversions& cv = conversions();
-    return areaResample(src.width(), src.height(), size.width(), size.height(), 1.0, [&](int y, std::vector<float>* row) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        for (int x = 0; x < src.width(); ++x) {
-            const float r = cv.linear[qRed(line[x])], g = cv.linear[qGreen(line[x])], b = cv.linear[qBlue(line[x])];
-            for (int c = 0; c < 3; ++c)
-                row[c][x] = cv.rgbToOpp[c][0] * r + cv.rgbToOpp[c][1] * g + cv.rgbToOpp[c][2] * b;
-        }
-    });
+    return areaResample(
+        src.width(), src.height(), size.width(), size.height(), 1.0, [&](int y, std::vector<float>* row) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+            for (int x = 0; x < src.width(); ++x) {
+                const float r = cv.linear[qRed(line[x])], g = cv.linear[qGreen(line[x])], b = cv.linear[qBlue(line[x])];
+                for (int c = 0; c < 3; ++c)
+                    row[c][x] = cv.rgbToOpp[c][0] * r + cv.rgbToOpp[c][1] * g + cv.rgbToOpp[c][2] * b;
+            }
+        });
 }
 
 double PixelsPerDegree(int widthPx, double printWidthMm, double distanceM)
 {
-    if (!(printWidthMm > 0) || !(distanceM > 0))
-        return 0;
+    if (!(printWidthMm > 0) || !(distanceM > 0)) return 0;
     return widthPx / printWidthMm * 2.0 * distanceM * 1000.0 * std::tan(0.5 * kPi / 180.0);
 }
 
@@ -450,26 +443,24 @@ OpponentPicture FilterOpponent(const OpponentPicture& picture, double samplesPer
 
 OpponentPicture SeenFromDistance(const OpponentPicture& picture, double printWidthMm, double distanceM)
 {
-    if (picture.isNull())
-        return {};
+    if (picture.isNull()) return {};
     const double ppd = PixelsPerDegree(picture.width, printWidthMm, distanceM);
-    if (ppd <= kMaxSamplesPerDegree)
-        return FilterOpponent(picture, ppd);
+    if (ppd <= kMaxSamplesPerDegree) return FilterOpponent(picture, ppd);
     const double k = kMaxSamplesPerDegree / ppd;
     const int w = std::max(1, int(std::lround(picture.width * k)));
     const int h = std::max(1, int(std::lround(picture.height * k)));
-    const OpponentPicture reduced = areaResample(picture.width, picture.height, w, h, 2.0, [&](int y, std::vector<float>* row) {
-        for (int c = 0; c < 3; ++c)
-            std::memcpy(row[c].data(), picture.planes[c].data() + std::size_t(y) * picture.width,
-                        sizeof(float) * picture.width);
-    });
+    const OpponentPicture reduced =
+        areaResample(picture.width, picture.height, w, h, 2.0, [&](int y, std::vector<float>* row) {
+            for (int c = 0; c < 3; ++c)
+                std::memcpy(row[c].data(), picture.planes[c].data() + std::size_t(y) * picture.width,
+                            sizeof(float) * picture.width);
+        });
     return FilterOpponent(reduced, PixelsPerDegree(w, printWidthMm, distanceM));
 }
 
 QImage SeenPictureToImage(const OpponentPicture& picture)
 {
-    if (picture.isNull())
-        return {};
+    if (picture.isNull()) return {};
     const Conversions& cv = conversions();
     QImage img(picture.width, picture.height, QImage::Format_RGB32);
     auto encode = [](float v) {
@@ -495,8 +486,7 @@ QImage SeenPictureToImage(const OpponentPicture& picture)
 
 double MeanDeltaE76(const OpponentPicture& a, const OpponentPicture& b)
 {
-    if (a.isNull() || b.isNull())
-        return 0;
+    if (a.isNull() || b.isNull()) return 0;
     assert(a.width == b.width && a.height == b.height && "pictures compared must have one size");
     const Conversions& cv = conversions();
     const std::size_t n = std::size_t(a.width) * a.height;
@@ -514,24 +504,18 @@ double MeanDeltaE76(const OpponentPicture& a, const OpponentPicture& b)
 double ViewingScore(const OpponentPicture& reference, const OpponentPicture& test, double printWidthMm,
                     double distanceM)
 {
-    if (reference.isNull() || test.isNull())
-        return 0;
-    assert(reference.width == test.width && reference.height == test.height &&
-           "pictures compared must have one size");
+    if (reference.isNull() || test.isNull()) return 0;
+    assert(reference.width == test.width && reference.height == test.height && "pictures compared must have one size");
     return MeanDeltaE76(SeenFromDistance(reference, printWidthMm, distanceM),
                         SeenFromDistance(test, printWidthMm, distanceM));
 }
 
 QString ViewingScoreBand(double score)
 {
-    if (score < 5)
-        return QStringLiteral("indistinguishable from the photo");
-    if (score < 10)
-        return QStringLiteral("the photo; the tiles are hardly noticed");
-    if (score < kPhotoAppearsScore)
-        return QStringLiteral("reads as the photo, the tiles as its texture");
-    if (score < 30)
-        return QStringLiteral("tiles first, the photo shows through them");
+    if (score < 5) return QStringLiteral("indistinguishable from the photo");
+    if (score < 10) return QStringLiteral("the photo; the tiles are hardly noticed");
+    if (score < kPhotoAppearsScore) return QStringLiteral("reads as the photo, the tiles as its texture");
+    if (score < 30) return QStringLiteral("tiles first, the photo shows through them");
     return QStringLiteral("mostly tiles");
 }
 
@@ -539,10 +523,8 @@ std::optional<double> PhotoAppearsFrom(const OpponentPicture& reference, const O
                                        double printWidthMm, double threshold, double minM, double maxM)
 {
     auto below = [&](double d) { return ViewingScore(reference, test, printWidthMm, d) < threshold; };
-    if (!below(maxM))
-        return std::nullopt;
-    if (below(minM))
-        return minM;
+    if (!below(maxM)) return std::nullopt;
+    if (below(minM)) return minM;
     double lo = minM, hi = maxM;
     while (hi / lo > 1.02) {
         const double mid = std::sqrt(lo * hi);

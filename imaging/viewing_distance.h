@@ -109,8 +109,8 @@ QString ViewingScoreBand(double score);
 // distance) to within 2%. minM when the score is already below it there; nullopt when
 // it is not below it even at maxM.
 std::optional<double> PhotoAppearsFrom(const OpponentPicture& reference, const OpponentPicture& test,
-                                       double printWidthMm, double threshold = kPhotoAppearsScore,
-                                       double minM = 0.3, double maxM = 100.0);
+                                       double printWidthMm, double threshold = kPhotoAppearsScore, double minM = 0.3,
+                                       double maxM = 100.0);
 
 // A single tile is recognisable while its cell subtends at least this angle.
 inline constexpr double kTileRecognisableDegrees = 0.5;

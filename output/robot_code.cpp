@@ -24,14 +24,20 @@ constexpr double kExtraTrayRowY = 600;
 const char* const kPickSequence[] = {"M201", "G4P 500", "M202", "G4P 500", "M101", "G4P 500"};
 const char* const kPlaceSequence[] = {"M201", "G4P 500", "M102", "G4P 500", "M101", "G4P 500"};
 
-int ceilDiv(int a, int b) { return b > 0 ? (a + b - 1) / b : 0; }
+int ceilDiv(int a, int b)
+{
+    return b > 0 ? (a + b - 1) / b : 0;
+}
 
 QString move(double x, double y, const QLocale& locale)
 {
     return QStringLiteral("g0 X") + FormatFixed(x, 2, 4, locale) + QStringLiteral(" Y") + FormatFixed(y, 2, 4, locale);
 }
 
-TPointF centreOf(const TRectF& r) { return TPointF{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+TPointF centreOf(const TRectF& r)
+{
+    return TPointF{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
 
 // One side of a page: first = page * perPage, last = min(count - 1, first + perPage - 1),
 // in 64 bits. A page before the first (a negative page number) or without cells (a page
@@ -66,8 +72,8 @@ RobotInfo RobotInfoLabels(const TMosaicProject& project, int ch, int cv, const Q
     RobotInfo info;
     info.horizontalCount = QStringLiteral("Horizontal Tile Count :%1").arg(c.Hcc);
     info.verticalCount = QStringLiteral("Vertical Tile Count :%1").arg(c.Vcc);
-    info.mosaicSize = QStringLiteral("Mosaic size: ") + FormatFixed(c.FullWidthF, 2, 4, locale) + QStringLiteral(" x ") +
-                      FormatFixed(c.FullHeightF, 2, 4, locale) + project.SizeUnitStr.get();
+    info.mosaicSize = QStringLiteral("Mosaic size: ") + FormatFixed(c.FullWidthF, 2, 4, locale) +
+                      QStringLiteral(" x ") + FormatFixed(c.FullHeightF, 2, 4, locale) + project.SizeUnitStr.get();
     info.pageCount = QStringLiteral("Page count: %1 x %2 = %3").arg(pagesH).arg(pagesV).arg(pagesH * pagesV);
     return info;
 }
@@ -75,8 +81,7 @@ RobotInfo RobotInfoLabels(const TMosaicProject& project, int ch, int cv, const Q
 RobotFeederBase RobotFeederBasePosition(int feeder)
 {
     static constexpr RobotFeederBase kBaseTable[5] = {{-500, 0}, {0, 0}, {0, 300}, {0, 0}, {0, 0}};
-    if (feeder >= 0 && feeder < 5)
-        return kBaseTable[feeder];
+    if (feeder >= 0 && feeder < 5) return kBaseTable[feeder];
     return RobotFeederBase{(feeder - 4) * kExtraTrayPitch, kExtraTrayRowY};
 }
 
@@ -107,13 +112,11 @@ QStringList GenerateRobotCode(const TMosaicProject& project, const TTilelib& lib
         for (int x = b.x1; x <= b.x2; ++x) {
             for (int y = b.y1; y <= b.y2; ++y) {
                 const TCell& cell = project.Cells[y][x];
-                if (cell.TileID != t)
-                    continue;
-                if (progress)
-                    progress->setValue(++done);
+                if (cell.TileID != t) continue;
+                if (progress) progress->setValue(++done);
                 PumpEvents(platform);
-                lines << move((slot % kTrayColumns) * kTrayPitchX + base.X, (slot / kTrayColumns) * kTrayPitchY + base.Y,
-                              locale);
+                lines << move((slot % kTrayColumns) * kTrayPitchX + base.X,
+                              (slot / kTrayColumns) * kTrayPitchY + base.Y, locale);
                 for (const char* l : kPickSequence)
                     lines << QString::fromLatin1(l);
                 const TPointF c = centreOf(cell.CellRectReal);
@@ -133,8 +136,7 @@ QStringList GenerateRobotCode(const TMosaicProject& project, const TTilelib& lib
     lines << QStringLiteral("(***Finished, return to zero pos ----------------------------------***)");
     const RobotFeederBase home = RobotFeederBasePosition(1);
     lines << move(home.X, home.Y, locale);
-    if (progress)
-        progress->setValue(0);
+    if (progress) progress->setValue(0);
     return lines;
 }
 

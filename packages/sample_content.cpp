@@ -16,22 +16,19 @@ Status writeResource(const QString& resourceRoot, const QString& name, const QSt
 {
     const QString source = joinPath(resourceRoot, name);
     auto bytes = readWholeFile(source, kMaxResourceBytes);
-    if (!bytes)
-        return Failure(QStringLiteral("embedded content \"%1\" is missing (%2)").arg(name, bytes.error()));
+    if (!bytes) return Failure(QStringLiteral("embedded content \"%1\" is missing (%2)").arg(name, bytes.error()));
     return writeFileAtomically(target, *bytes);
 }
 
 void keepFirst(Status& first, const Status& next)
 {
-    if (first.ok() && !next.ok())
-        first = next;
+    if (first.ok() && !next.ok()) first = next;
 }
 
 Status extractInto(const QString& zip, const QString& folder, const QString& caption, ExtractionMonitor* monitor,
                    const Platform& platform)
 {
-    if (monitor)
-        monitor->showPackage(caption);
+    if (monitor) monitor->showPackage(caption);
     return ExtractPackage(zip, folder, monitor ? monitor->progress() : nullptr, platform);
 }
 
@@ -49,8 +46,7 @@ Status InstallSampleContent(Workspace& ws, const QString& resourceRoot, Extracti
     Status result;
 
     const QString help = joinPath(f.DataRoot, QStringLiteral("QLYhelp.pdf"));
-    if (!QFileInfo::exists(help))
-        keepFirst(result, writeResource(resourceRoot, QStringLiteral("Resource_3"), help));
+    if (!QFileInfo::exists(help)) keepFirst(result, writeResource(resourceRoot, QStringLiteral("Resource_3"), help));
 
     const QString zip = joinPath(f.userLibraryFolder, QStringLiteral("DefaultSample.zip"));
     const QString folder = joinPath(f.userLibraryFolder, QStringLiteral("DefaultSample"));
@@ -62,8 +58,7 @@ Status InstallSampleContent(Workspace& ws, const QString& resourceRoot, Extracti
         Status st = extractInto(zip, partial, QStringLiteral("Default Img"), monitor, ws.platform);
         if (st.ok() && !QDir().rename(partial, folder))
             st = Failure(QStringLiteral("%1: cannot move the extracted library into place").arg(folder));
-        if (!st.ok())
-            QDir(partial).removeRecursively();
+        if (!st.ok()) QDir(partial).removeRecursively();
         keepFirst(result, st);
     }
 
@@ -73,7 +68,6 @@ Status InstallSampleContent(Workspace& ws, const QString& resourceRoot, Extracti
     if (!QFileInfo::exists(joinPath(f.userPatternFolder, QStringLiteral("20_Ellipse.pat"))) && QFileInfo::exists(pz))
         keepFirst(result, extractInto(pz, f.userPatternFolder, QStringLiteral("Pattern"), monitor, ws.platform));
 
-    if (monitor)
-        monitor->close();
+    if (monitor) monitor->close();
     return result;
 }

@@ -25,7 +25,10 @@ public:
     virtual void close() = 0;
 };
 
-inline QString EmbeddedContentRoot() { return QStringLiteral(":/content"); }
+inline QString EmbeddedContentRoot()
+{
+    return QStringLiteral(":/content");
+}
 
 // The bytes of one embedded resource; empty when it is missing.
 QByteArray ReadEmbeddedContent(const QString& resourceRoot, const QString& name);

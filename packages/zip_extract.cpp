@@ -217,15 +217,15 @@ Status ExtractPackage(const QString& archivePath, const QString& targetFolder, P
             parentClash = filePaths.contains(up) || (QFileInfo(up).exists() && !QFileInfo(up).isDir());
         if (clash || parentClash) {
             dropTarget();
-            return Failure(QStringLiteral("%1: entry \"%2\" would be both a file and a folder")
-                               .arg(archiveName, entry.name));
+            return Failure(
+                QStringLiteral("%1: entry \"%2\" would be both a file and a folder").arg(archiveName, entry.name));
         }
     }
 
     // The files are inflated into a hidden folder inside the target (same file system,
     // so moving them into place is a rename), and moved only when all of them passed.
-    for (const QString& stale : QDir(root).entryList({QStringLiteral(".zip-extract.*")},
-                                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+    for (const QString& stale :
+         QDir(root).entryList({QStringLiteral(".zip-extract.*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         removeTree(joinPath(root, stale));
     QByteArray stagingTemplate = QFile::encodeName(joinPath(root, QStringLiteral(".zip-extract.XXXXXX")));
     if (!::mkdtemp(stagingTemplate.data())) {
@@ -266,7 +266,8 @@ Status ExtractPackage(const QString& archivePath, const QString& targetFolder, P
             return entryFailure(QStringLiteral("cannot be read (%1)").arg(QString::fromUtf8(zip_strerror(za.get()))));
         QFile out(stagedFile(k));
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return entryFailure(QStringLiteral("cannot be written to %1 (%2)").arg(entry.destination, out.errorString()));
+            return entryFailure(
+                QStringLiteral("cannot be written to %1 (%2)").arg(entry.destination, out.errorString()));
 
         report(entry.name, entry.fileName);
         std::uint64_t written = 0;
@@ -280,7 +281,8 @@ Status ExtractPackage(const QString& archivePath, const QString& targetFolder, P
             if (written > st.size)
                 return entryFailure(QStringLiteral("inflates beyond its stated size of %1 bytes").arg(st.size));
             if (out.write(buffer.data(), n) != n)
-                return entryFailure(QStringLiteral("cannot be written to %1 (%2)").arg(entry.destination, out.errorString()));
+                return entryFailure(
+                    QStringLiteral("cannot be written to %1 (%2)").arg(entry.destination, out.errorString()));
             report(entry.name, entry.fileName);
         }
         if (written != st.size)

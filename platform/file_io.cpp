@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <utility>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -151,7 +151,10 @@ Status renameOver(const QString& from, const QString& to)
 }
 } // namespace
 
-void setWriteFaultHook(WriteFaultHook hook) { g_faultHook.store(hook); }
+void setWriteFaultHook(WriteFaultHook hook)
+{
+    g_faultHook.store(hook);
+}
 
 bool writeFaultInjected(const QString& path)
 {
@@ -183,7 +186,8 @@ Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Result<QByteArray>::failure(QStringLiteral("%1: cannot open for reading (%2)").arg(path, file.errorString()));
+        return Result<QByteArray>::failure(
+            QStringLiteral("%1: cannot open for reading (%2)").arg(path, file.errorString()));
     const qint64 size = file.size();
     if (size > maxBytes)
         return Result<QByteArray>::failure(
@@ -270,9 +274,7 @@ Status copyFileReplacing(const QString& from, const QString& to)
 
 QString joinPath(const QString& folder, const QString& name)
 {
-    if (folder.isEmpty())
-        return name;
-    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
-        return folder + name;
+    if (folder.isEmpty()) return name;
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))) return folder + name;
     return folder + QLatin1Char('/') + name;
 }

@@ -25,9 +25,8 @@ inline bool InRange(double value, NumberRange range)
 // is the 0.01 its writer meant.
 inline bool InRange(float value, NumberRange range)
 {
-    return std::isfinite(value) &&
-           ((range.zeroAllowed && value == 0) ||
-            (value >= static_cast<float>(range.min) && value <= static_cast<float>(range.max)));
+    return std::isfinite(value) && ((range.zeroAllowed && value == 0) ||
+                                    (value >= static_cast<float>(range.min) && value <= static_cast<float>(range.max)));
 }
 inline bool InRange(int value, NumberRange range)
 {
@@ -53,8 +52,7 @@ struct FieldName {
 
 // Finds the first field out of range among those `visit` reports. `visit(f)` calls
 // f(FieldName, value, NumberRange) for each field; the fast pass builds no text.
-template <typename Visit>
-Status CheckNumbers(const QString& where, const QString& prefix, Visit visit)
+template <typename Visit> Status CheckNumbers(const QString& where, const QString& prefix, Visit visit)
 {
     bool ok = true;
     visit([&](const FieldName&, auto value, NumberRange range) { ok = ok && InRange(value, range); });

@@ -6,10 +6,8 @@ QString FormatFixed(double value, int decimals, int width, const QLocale& locale
 {
     QString s = QString::asprintf("%.*f", decimals, value);
     const QString point = locale.decimalPoint();
-    if (point != QLatin1String("."))
-        s.replace(QLatin1Char('.'), point);
-    if (s.size() < width)
-        s = QString(width - s.size(), QLatin1Char(' ')) + s;
+    if (point != QLatin1String(".")) s.replace(QLatin1Char('.'), point);
+    if (s.size() < width) s = QString(width - s.size(), QLatin1Char(' ')) + s;
     return s;
 }
 

@@ -10,8 +10,7 @@
 #include <optional>
 #include <utility>
 
-template <typename T>
-class [[nodiscard]] Result {
+template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value) : m_value(std::move(value)) {}
     static Result failure(QString message) { return Result(std::move(message), 0); }
@@ -43,8 +42,7 @@ private:
     QString m_error;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     static Result failure(QString message)
@@ -77,4 +75,7 @@ private:
 
 using Status = Result<void>;
 
-inline Status Failure(QString message) { return Status::failure(std::move(message)); }
+inline Status Failure(QString message)
+{
+    return Status::failure(std::move(message));
+}

@@ -56,7 +56,8 @@ public:
     // Advances the source as `count` calls of Random would, without their results.
     virtual void skip(std::uint64_t count)
     {
-        for (std::uint64_t i = 0; i < count; ++i) (void)Random(1);
+        for (std::uint64_t i = 0; i < count; ++i)
+            (void)Random(1);
     }
 };
 
@@ -68,8 +69,7 @@ public:
     int Random(int n) override
     {
         m_state = m_state * 0x08088405u + 1u;
-        if (n <= 1)
-            return 0;
+        if (n <= 1) return 0;
         return static_cast<int>((static_cast<std::uint64_t>(m_state) * static_cast<std::uint32_t>(n)) >> 32);
     }
     void seed(std::uint32_t value) override { m_state = value; }
@@ -108,10 +108,22 @@ struct Platform {
 };
 
 // Convenience wrappers that tolerate absent services.
-inline void PumpEvents(const Platform& p) { if (p.events) p.events->processEvents(); }
-inline void Beep(const Platform& p) { if (p.shell) p.shell->Beep(); }
-inline QDateTime Now(const Platform& p) { return p.clock ? p.clock->now() : QDateTime::currentDateTime(); }
-inline void SetProgress(Progress* progress, int value) { if (progress) progress->setValue(value); }
+inline void PumpEvents(const Platform& p)
+{
+    if (p.events) p.events->processEvents();
+}
+inline void Beep(const Platform& p)
+{
+    if (p.shell) p.shell->Beep();
+}
+inline QDateTime Now(const Platform& p)
+{
+    return p.clock ? p.clock->now() : QDateTime::currentDateTime();
+}
+inline void SetProgress(Progress* progress, int value)
+{
+    if (progress) progress->setValue(value);
+}
 inline MessageAnswer ShowMessage(const Platform& p, MessageKind kind, const QString& text, MessageButtons buttons)
 {
     return p.messages ? p.messages->show(kind, text, buttons) : MessageAnswer::Cancel;

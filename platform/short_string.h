@@ -11,8 +11,7 @@
 #include <cstring>
 #include <type_traits>
 
-template <int N>
-struct ShortString {
+template <int N> struct ShortString {
     std::uint8_t len;
     char chars[N];
 
@@ -22,8 +21,7 @@ struct ShortString {
     void set(const QString& text)
     {
         QByteArray bytes = toCp1252(text);
-        if (bytes.size() > N)
-            bytes.truncate(N);
+        if (bytes.size() > N) bytes.truncate(N);
         std::memset(chars, 0, N);
         std::memcpy(chars, bytes.constData(), static_cast<size_t>(bytes.size()));
         len = static_cast<std::uint8_t>(bytes.size());
@@ -31,7 +29,11 @@ struct ShortString {
     QString get() const { return fromCp1252(QByteArray(chars, length())); }
     int length() const { return len > N ? N : len; }
     bool empty() const { return len == 0; }
-    void clear() { len = 0; std::memset(chars, 0, N); }
+    void clear()
+    {
+        len = 0;
+        std::memset(chars, 0, N);
+    }
     // The bytes after the text carry no meaning; writers store them as zeros.
     void zeroTail() { std::memset(chars + length(), 0, static_cast<size_t>(N - length())); }
 };

@@ -20,8 +20,7 @@
 inline void DrawCentredText(QPainter& painter, const QRectF& rect, const QString& text, TAlphaColor color,
                             const QString& family, double size, bool bold = false)
 {
-    if (size <= 0 || text.isEmpty() || !painter.device())
-        return;
+    if (size <= 0 || text.isEmpty() || !painter.device()) return;
     QFont font(family);
     // Points are converted by the device's logical resolution; asking for the size in
     // points that give `size` units keeps fractional sizes, which setPixelSize rounds.

@@ -14,7 +14,10 @@
 
 namespace {
 
-int bucket(double value, int width, int last) { return std::clamp(int(std::trunc(value)) / width, 0, last); }
+int bucket(double value, int width, int last)
+{
+    return std::clamp(int(std::trunc(value)) / width, 0, last);
+}
 
 TAlphaColor hsvColor(double h, double s, double v)
 {
@@ -23,7 +26,10 @@ TAlphaColor hsvColor(double h, double s, double v)
     return MakeColor(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255), 255);
 }
 
-void circle(QPainter& painter, QPointF centre, double radius) { painter.drawEllipse(centre, radius, radius); }
+void circle(QPainter& painter, QPointF centre, double radius)
+{
+    painter.drawEllipse(centre, radius, radius);
+}
 
 // A filled dot of `radius` at `distance` from `centre` at the angle of hue bucket j.
 void dot(QPainter& painter, QPointF centre, int j, double distance, double radius, TAlphaColor color)
@@ -42,7 +48,10 @@ QImage whiteChart(int w, int h)
 
 } // namespace
 
-void ClearColorHistogram(TColorHistogram& hist) { std::memset(&hist, 0, sizeof hist); }
+void ClearColorHistogram(TColorHistogram& hist)
+{
+    std::memset(&hist, 0, sizeof hist);
+}
 
 void CountColor(TColorHistogram& hist, TAlphaColor rgb)
 {
@@ -88,8 +97,7 @@ void TileLibColorHistogram(TColorHistogram& hist, const Workspace& ws, int sourc
 
 void DrawColorWheel(QImage& bitmap, const TColorHistogram& hist, int kind)
 {
-    if (kind != kChartThreeWheels && kind != kChartHueWheel)
-        return;
+    if (kind != kChartThreeWheels && kind != kChartHueWheel) return;
     bitmap = kind == kChartThreeWheels ? whiteChart(1080, 360) : whiteChart(360, 360);
     Canvas canvas(bitmap);
     Canvas::Scene scene(canvas);
@@ -124,7 +132,6 @@ void DrawColorWheel(QImage& bitmap, const TColorHistogram& hist, int kind)
     for (int j = 0; j < kHueBuckets; ++j) {
         const TAlphaColor color = hsvColor(j * 6, 99, 99);
         dot(painter, C, j, 175, 4, color);
-        if (hist.HueCount[j] > 0)
-            dot(painter, C, j, 160, 9, color);
+        if (hist.HueCount[j] > 0) dot(painter, C, j, 160, 9, color);
     }
 }

@@ -314,9 +314,9 @@ Status Draw_FinalMosaic_OneCell(const RenderInputs& in, Canvas& canvas, const TC
     if (cell.TileID < 0 || cell.TileID >= tileRecordCount(in.mtilelib)) return {};
     const TprojectCFG& cfg = in.mproject.cfg;
     // Here the multiplication comes before the truncation, unlike the whole render.
-    const QSize size = WithinDrawnSize(
-        withinTileBitmapLimit(QSize(truncSide(kTileOversampling * cfg.CellWdPx), truncSide(kTileOversampling * cfg.CellHtPx))),
-        in, DevicePerLayoutUnit(canvas, scale));
+    const QSize size = WithinDrawnSize(withinTileBitmapLimit(QSize(truncSide(kTileOversampling * cfg.CellWdPx),
+                                                                   truncSide(kTileOversampling * cfg.CellHtPx))),
+                                       in, DevicePerLayoutUnit(canvas, scale));
     Result<QImage> tile = PrepareTileBitmap(in, cell.TileID, size);
     if (!tile) return Failure(tile.error());
     QImage mask;

@@ -8,8 +8,8 @@
 //   logical units.
 // - The mosaic is drawn tile by tile: each tile photo of the working library is loaded
 //   and prepared once per render (ResizeFill to Trunc(CellWdPx) * 4 x Trunc(CellHtPx) * 4,
-//   at most four times the cell's drawn size, grey when Grayscale is set), then every cell that uses it is painted. Only cells with
-//   `enable` set and a TileID of 0..Count-1 are painted; the rest show the background.
+//   at most four times the cell's drawn size, grey when Grayscale is set), then every cell that uses it is painted.
+//   Only cells with `enable` set and a TileID of 0..Count-1 are painted; the rest show the background.
 // - Every placement is one scene of its own; callers do not wrap the calls in a scene.
 // - Counts of the project and the library are clamped to the arrays that hold them.
 // - A tile photo that cannot be loaded stops the render with the loader's message (which

@@ -57,7 +57,8 @@ std::vector<std::vector<Job>> jobsByTile(const RenderInputs& in, const QImage& f
     const TMosaicProject& prj = in.mproject;
     const TprojectCFG& cfg = prj.cfg;
     const int count = tileRecordCount(in.mtilelib);
-    std::vector<std::vector<const TCell*>> grid(static_cast<std::size_t>(count)), addons(static_cast<std::size_t>(count));
+    std::vector<std::vector<const TCell*>> grid(static_cast<std::size_t>(count)),
+        addons(static_cast<std::size_t>(count));
     const auto wanted = [count](const TCell& c) { return c.enable && c.TileID >= 0 && c.TileID < count; };
     const int rows = gridRowCount(cfg), cols = gridColumnCount(cfg);
     for (int y = 0; y < rows; ++y)

@@ -18,7 +18,10 @@ namespace {
 constexpr TAlphaColor kBlack = 0xFF000000;
 constexpr TAlphaColor kWhite = 0xFFFFFFFF;
 
-int clampIndex(int i) { return std::clamp(i, 0, kGridCapacity - 1); }
+int clampIndex(int i)
+{
+    return std::clamp(i, 0, kGridCapacity - 1);
+}
 
 } // namespace
 
@@ -26,14 +29,12 @@ void Draw_FinalMosaic_OneCell_Guide(const RenderInputs& in, Canvas& canvas, cons
                                     QPointF offsetPX, int fontsize, bool fillcolor)
 {
     const TTileItem* tile = WorkingTile(in.mtilelib, cell.TileID);
-    if (!tile)
-        return;
+    if (!tile) return;
     const TprojectCFG& cfg = in.mproject.cfg;
     const double wd = std::trunc(cfg.CellWdPx), ht = std::trunc(cfg.CellHtPx);
     // A cell pixel size beyond any sane bitmap is not a guide cell either (a damaged
     // project would otherwise ask for gigabytes per cell).
-    if (!(wd >= 1 && ht >= 1 && wd <= 32767 && ht <= 32767 && wd * ht <= double(kMaxTileBitmapPixels)))
-        return;
+    if (!(wd >= 1 && ht >= 1 && wd <= 32767 && ht <= 32767 && wd * ht <= double(kMaxTileBitmapPixels))) return;
     // Never larger than four times what the cell covers on the device; the number
     // shrinks with it, so it keeps its size relative to the cell.
     const QSize cellSize = WithinDrawnSize(QSize(int(wd), int(ht)), in, DevicePerLayoutUnit(canvas, scale));
@@ -88,13 +89,11 @@ double Draw_GuideCellsByRange(const RenderInputs& in, int x1, int y1, int x2, in
     y1 = std::max(y1, 0);
     x2 = std::min(x2, gridColumnsStored(cfg) - 1);
     y2 = std::min(y2, gridRowsStored(cfg) - 1);
-    if (x1 > x2 || y1 > y2 || boxW <= 0 || boxH <= 0)
-        return 0;
+    if (x1 > x2 || y1 > y2 || boxW <= 0 || boxH <= 0) return 0;
 
     const TRectF R = Cells_boundary_PX(in, x1, y1, x2, y2);
     const double rw = double(R.Right) - R.Left, rh = double(R.Bottom) - R.Top;
-    if (!(rw > 0 && rh > 0))
-        return 0;
+    if (!(rw > 0 && rh > 0)) return 0;
     // Fitting keeps the proportions; the side that meets the box is set to the box's
     // side exactly, so that truncating to whole pixels cannot lose a pixel to rounding.
     const bool widthLimits = rw * boxH >= rh * boxW;
@@ -103,8 +102,8 @@ double Draw_GuideCellsByRange(const RenderInputs& in, int x1, int y1, int x2, in
     const double t = widthLimits ? boxW / rw : boxH / rh;
     const QPointF offset(-R.Left * t, -R.Top * t);
 
-    image = QImage(std::max(1, int(std::trunc(fw))), std::max(1, int(std::trunc(fh))),
-                   QImage::Format_ARGB32_Premultiplied);
+    image =
+        QImage(std::max(1, int(std::trunc(fw))), std::max(1, int(std::trunc(fh))), QImage::Format_ARGB32_Premultiplied);
     image.fill(toQColor(kWhite));
     pbar.setMaximum((y2 - y1 + 1) * (x2 - x1 + 1));
     pbar.setValue(0);

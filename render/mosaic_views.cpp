@@ -50,10 +50,11 @@ Status makeBitmap(QImage& image, int w, int h, double dpr)
 // The caller names the project; this says what is wrong with its size.
 Status badSize(double w, double h)
 {
-    return Failure(QStringLiteral("the mosaic view would be %1 x %2 pixels, a finite size of at most %3 a side expected")
-                       .arg(w)
-                       .arg(h)
-                       .arg(kMaxSide));
+    return Failure(
+        QStringLiteral("the mosaic view would be %1 x %2 pixels, a finite size of at most %3 a side expected")
+            .arg(w)
+            .arg(h)
+            .arg(kMaxSide));
 }
 
 } // namespace

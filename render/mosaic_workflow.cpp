@@ -16,19 +16,37 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-int truncToInt(double v) { return std::isfinite(v) && std::fabs(v) < 2e9 ? static_cast<int>(std::trunc(v)) : 0; }
+int truncToInt(double v)
+{
+    return std::isfinite(v) && std::fabs(v) < 2e9 ? static_cast<int>(std::trunc(v)) : 0;
+}
 
-QString ms(const QElapsedTimer& t) { return QString::number(t.elapsed()); }
+QString ms(const QElapsedTimer& t)
+{
+    return QString::number(t.elapsed());
+}
 
 // (BaseTileRotateCount, BaseTileRotateAngle) of a tile shape.
 void rotationsOf(std::int32_t shape, std::int32_t& count, std::int32_t& angle)
 {
     switch (shape) {
     case 10:
-    case 40: count = 4; angle = 90; break;
-    case 20: count = 12; angle = 30; break;
-    case 30: count = 3; angle = 120; break;
-    default: count = 1; angle = 0; break;
+    case 40:
+        count = 4;
+        angle = 90;
+        break;
+    case 20:
+        count = 12;
+        angle = 30;
+        break;
+    case 30:
+        count = 3;
+        angle = 120;
+        break;
+    default:
+        count = 1;
+        angle = 0;
+        break;
     }
 }
 
@@ -37,10 +55,14 @@ void rotationsOf(std::int32_t shape, std::int32_t& count, std::int32_t& angle)
 QString SizeUnitText(int unitIndex)
 {
     switch (unitIndex) {
-    case 0: return QStringLiteral("inch");
-    case 1: return QStringLiteral("mm");
-    case 2: return QStringLiteral("pixel");
-    default: return QString();
+    case 0:
+        return QStringLiteral("inch");
+    case 1:
+        return QStringLiteral("mm");
+    case 2:
+        return QStringLiteral("pixel");
+    default:
+        return QString();
     }
 }
 
@@ -90,7 +112,9 @@ SizeTexts SizeUpdate(Workspace& ws, const NewProjectSettings& s, QSize cellPrevi
                << QStringLiteral("Tile Count %1").arg(p.GetProjectCellCount())
                << QStringLiteral("Mosaic Size ") + f(c.FullWidthF) + QStringLiteral(" x ") + f(c.FullHeightF) + unit
                << QStringLiteral("-------")
-               << QStringLiteral("Full Image Size %1 x %2Pixels").arg(truncToInt(c.FullWidthPX)).arg(truncToInt(c.FullHeightpx))
+               << QStringLiteral("Full Image Size %1 x %2Pixels")
+                      .arg(truncToInt(c.FullWidthPX))
+                      .arg(truncToInt(c.FullHeightpx))
                << QStringLiteral("Max Pixel Size is limited to 8192; // According DirectX 10 specification. ");
     p.SizeChanged = true;
     return t;
@@ -136,8 +160,7 @@ Status PreviewPipeline(Workspace& ws, const NewProjectSettings& s, const CropSta
     p.Cell_ReadColorFromMI_2017(views.progress);
     p.AddonCell_ReadColorFromMI_2017(views.progress);
     label += QStringLiteral(" ReadC2-") + ms(watch);
-    if (timeLabel)
-        *timeLabel = label;
+    if (timeLabel) *timeLabel = label;
 
     watch.restart();
     Status drawn;
@@ -146,8 +169,7 @@ Status PreviewPipeline(Workspace& ws, const NewProjectSettings& s, const CropSta
     else if (target == PreviewTarget::MainView && views.mainView)
         drawn = Draw_MosaicToView(ws, kDrawSourceColor, *views.mainView, p.cfg.PreviewScale, views.progress);
     label += QStringLiteral("  Draw") + ms(watch);
-    if (timeLabel)
-        *timeLabel = label;
+    if (timeLabel) *timeLabel = label;
     p.SizeChanged = false;
     return drawn;
 }
@@ -163,13 +185,11 @@ Status RenderMosaic(Workspace& ws, const NewProjectSettings& s, const CropState&
     p.cell_ClearTileID();
     MakeFullSize(ws, crop.cropRect);
     p.Cell_ReadColorFromMI_2017(nullptr);
-    if (timeLabel)
-        *timeLabel += QStringLiteral("ReadColor") + ms(watch);
+    if (timeLabel) *timeLabel += QStringLiteral("ReadColor") + ms(watch);
     watch.restart();
     p.Search_withoptions(nullptr);
     p.Rendered = true;
-    if (timeLabel)
-        *timeLabel += QStringLiteral("  Render") + ms(watch);
+    if (timeLabel) *timeLabel += QStringLiteral("  Render") + ms(watch);
     return {};
 }
 
@@ -186,37 +206,31 @@ Status CreateMosaic(Workspace& ws, const NewProjectSettings& s, const CropState&
                     QImage& mainView, Progress* progress, QString* timeLabel)
 {
     SizeUpdate(ws, s, cellPreviewSize);
-    if (Status st = RenderMosaic(ws, s, crop, timeLabel); !st)
-        return st;
+    if (Status st = RenderMosaic(ws, s, crop, timeLabel); !st) return st;
     return drawFinalMosaic(ws, mainView, progress);
 }
 
 Status CreateMosaicCommand(Workspace& ws, const NewProjectSettings& s, const CropState& crop, QSize cellPreviewSize,
                            QImage& mainView, Progress* progress, QString* timeLabel)
 {
-    if (ws.mainImage.isNull())
-        return Failure(QStringLiteral("Please pick a main image first."));
+    if (ws.mainImage.isNull()) return Failure(QStringLiteral("Please pick a main image first."));
     if (ws.mtilelib.Count <= 0)
         return Failure(QStringLiteral("The tile library holds no tiles. Please choose a tile library with photos."));
-    if (timeLabel)
-        timeLabel->clear();
+    if (timeLabel) timeLabel->clear();
     QElapsedTimer watch;
     watch.start();
     const int count = std::min(ws.mtilelib.Count, kTileCountMax);
     for (int i = 0; i < count; ++i)
         ws.mtilelib.ItemEnable[i] = 1;
     if (ws.mproject.SizeChanged) {
-        if (Status st = PreviewPipeline(ws, s, crop, cellPreviewSize, PreviewTarget::None, {}, nullptr); !st)
-            return st;
+        if (Status st = PreviewPipeline(ws, s, crop, cellPreviewSize, PreviewTarget::None, {}, nullptr); !st) return st;
     }
     SizeUpdate(ws, s, cellPreviewSize);
-    if (Status st = RenderMosaic(ws, s, crop, timeLabel); !st)
-        return st;
+    if (Status st = RenderMosaic(ws, s, crop, timeLabel); !st) return st;
     // The drawing is timed on its own, so each figure follows its own step.
     watch.restart();
     Status drawn = drawFinalMosaic(ws, mainView, progress);
-    if (timeLabel)
-        *timeLabel += QStringLiteral("  Draw") + ms(watch);
+    if (timeLabel) *timeLabel += QStringLiteral("  Draw") + ms(watch);
     Beep(ws.platform);
     return drawn;
 }

@@ -54,8 +54,8 @@ struct NewProjectSettings {
     double weightL = 0.7950819730758667;
     double weightC = 0.7950819730758667;
     double randomLevel = 15;
-    double colorAdjust = 0.4; // tb_coloradj 0.01..0.5
-    double alphaBlend = 0.25; // tb_alphablend 0.01..0.3
+    double colorAdjust = 0.4;   // tb_coloradj 0.01..0.5
+    double alphaBlend = 0.25;   // tb_alphablend 0.01..0.3
     bool colorEnhanceOn = true; // "Enable Color Enhance": off makes ColorAdjust 0
     bool alphaBlendOn = true;   // "Enable Alpha Blend": off makes AlphaBlend 0
     bool bgMainImage = false;
@@ -66,8 +66,8 @@ struct NewProjectSettings {
 QString SizeUnitText(int unitIndex);
 
 struct SizeTexts {
-    QString mosaicSize;    // lb_mosaicSize, "Mosaic Size 8000 x 8000pixel"
-    QStringList sizeInfo;  // Memo_sizeinfo, one entry per line
+    QString mosaicSize;   // lb_mosaicSize, "Mosaic Size 8000 x 8000pixel"
+    QStringList sizeInfo; // Memo_sizeinfo, one entry per line
 };
 
 // Copies the size controls into the project's configuration and computes every size

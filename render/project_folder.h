@@ -26,11 +26,10 @@ class Workspace;
 // old project whole or (after the next open or save completes the switch) the new one
 // whole, never a mix of the two; an interrupted save's temporary files are removed by
 // the next save or open. A failed save leaves the library's root and RootPath as they
-// were. Re-saving into the folder the project already lives in links its pictures. A folder whose path does not fit the project's 250-character 8-bit
-// RootPath (too long, or characters the code page lacks) is refused before anything
-// is written, since the project could not be saved into it or opened from it; so is a
-// library with a tile file name that has folders in it ("../x"). Later
-// files are not written after a failure. Progress per tile copied, 0 at the end.
+// were. Re-saving into the folder the project already lives in links its pictures. A folder whose path does not fit the
+// project's 250-character 8-bit RootPath (too long, or characters the code page lacks) is refused before anything is
+// written, since the project could not be saved into it or opened from it; so is a library with a tile file name that
+// has folders in it ("../x"). Later files are not written after a failure. Progress per tile copied, 0 at the end.
 Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mosaicPicture, Progress* progress);
 
 // Opens a project folder, given as the folder or its "Mosaic.Prj": completes or undoes

@@ -54,9 +54,10 @@ QString DistanceText(double metres, bool imperial)
 
 QString ViewingSummaryText(const ViewingCurve& curve, bool imperial)
 {
-    const QString appears = curve.appearsFromM
-                                ? QStringLiteral("the photo appears from about %1").arg(DistanceText(*curve.appearsFromM, imperial))
-                                : QStringLiteral("the photo does not appear within %1").arg(DistanceText(100, imperial));
+    const QString appears =
+        curve.appearsFromM
+            ? QStringLiteral("the photo appears from about %1").arg(DistanceText(*curve.appearsFromM, imperial))
+            : QStringLiteral("the photo does not appear within %1").arg(DistanceText(100, imperial));
     return appears + QStringLiteral("; single tiles are recognisable up to about %1")
                          .arg(DistanceText(curve.tilesRecognisableToM, imperial));
 }
@@ -72,9 +73,9 @@ QImage SideBySide(const QImage& photo, const QImage& mosaic, QSize each)
     for (const QImage* img : {&photo, &mosaic}) {
         if (!img->isNull()) {
             const QSize fitted = img->size().scaled(each, Qt::KeepAspectRatio);
-            p.drawImage(QRect(QPoint(x + (each.width() - fitted.width()) / 2, (each.height() - fitted.height()) / 2),
-                              fitted),
-                        *img);
+            p.drawImage(
+                QRect(QPoint(x + (each.width() - fitted.width()) / 2, (each.height() - fitted.height()) / 2), fitted),
+                *img);
         }
         x += each.width() + gap;
     }
@@ -95,8 +96,7 @@ int sideForDistance(double printWidthMm, double distanceM)
 Result<Advice> AdviseCellCount(Workspace& ws, const NewProjectSettings& base, const AdviceRequest& request,
                                Progress* progress)
 {
-    if (ws.mainImage.isNull())
-        return Result<Advice>::failure(QStringLiteral("Please pick a main image first."));
+    if (ws.mainImage.isNull()) return Result<Advice>::failure(QStringLiteral("Please pick a main image first."));
     if (ws.mtilelib.Count <= 0)
         return Result<Advice>::failure(
             QStringLiteral("The tile library holds no tiles. Please choose a tile library with photos."));
@@ -105,8 +105,7 @@ Result<Advice> AdviseCellCount(Workspace& ws, const NewProjectSettings& base, co
     const int side = sideForDistance(request.printWidthMm, request.distanceM);
     Advice advice;
     const int total = int(request.columnCounts.size() * request.enhanceLevels.size());
-    if (progress)
-        progress->setMaximum(total);
+    if (progress) progress->setMaximum(total);
     for (int columns : request.columnCounts) {
         NewProjectSettings s = base;
         s.patternPage = 0;
@@ -122,8 +121,7 @@ Result<Advice> AdviseCellCount(Workspace& ws, const NewProjectSettings& base, co
             ws.mtilelib.ItemEnable[i] = 1;
         if (Status st = PreviewPipeline(ws, s, crop, cellPreview, PreviewTarget::None, {}, nullptr); !st)
             return Result<Advice>::failure(st.error());
-        if (Status st = RenderMosaic(ws, s, crop, nullptr); !st)
-            return Result<Advice>::failure(st.error());
+        if (Status st = RenderMosaic(ws, s, crop, nullptr); !st) return Result<Advice>::failure(st.error());
         const TprojectCFG& cfg = ws.mproject.cfg;
         const double scale = side / std::max(cfg.FullWidthF, cfg.FullHeightF);
         const double cellMm = ProjectCellWidthMm(cfg, request.printWidthMm);
@@ -135,8 +133,7 @@ Result<Advice> AdviseCellCount(Workspace& ws, const NewProjectSettings& base, co
             if (Status st = Draw_MosaicToView(ws, kDrawFinal, mosaic, scale, nullptr); !st)
                 return Result<Advice>::failure(st.error());
             mosaic.setDevicePixelRatio(1.0);
-            if (photo.isNull())
-                photo = PrepareViewingPicture(ws.fullSizeImage, mosaic.size());
+            if (photo.isNull()) photo = PrepareViewingPicture(ws.fullSizeImage, mosaic.size());
             const OpponentPicture test = PrepareViewingPicture(mosaic, mosaic.size());
             AdviceTrial t;
             t.columns = cfg.Hcc;
@@ -146,12 +143,10 @@ Result<Advice> AdviseCellCount(Workspace& ws, const NewProjectSettings& base, co
             t.cellWidthMm = cellMm;
             t.tilesRecognisableToM = TilesRecognisableUpTo(cellMm);
             advice.trials.push_back(t);
-            if (progress)
-                progress->setValue(int(advice.trials.size()));
+            if (progress) progress->setValue(int(advice.trials.size()));
         }
     }
-    if (progress)
-        progress->setValue(0);
+    if (progress) progress->setValue(0);
     // The workspace's layout is the last trial's, not the settings' the caller keeps.
     ws.mproject.SizeChanged = true;
     ws.moptions.ColorAdjust = base.colorAdjust;

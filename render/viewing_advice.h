@@ -33,7 +33,7 @@ struct ViewingPoint {
 struct ViewingCurve {
     std::vector<ViewingPoint> points;
     std::optional<double> appearsFromM; // PhotoAppearsFrom over 0.3..100 m
-    double tilesRecognisableToM = 0;     // TilesRecognisableUpTo the cell width
+    double tilesRecognisableToM = 0;    // TilesRecognisableUpTo the cell width
 };
 
 // Both pictures prepared once at the mosaic's size reduced to kViewingPictureMaxSide

@@ -32,7 +32,10 @@ QRectF cellRectOnCanvas(const TCell& cell, double scale, QPointF offset)
     return toQRectF(ScaleRect(cell.CellRectReal, scale)).translated(offset);
 }
 
-bool insideGrid(int x, int y) { return x >= 0 && x < kGridCapacity && y >= 0 && y < kGridCapacity; }
+bool insideGrid(int x, int y)
+{
+    return x >= 0 && x < kGridCapacity && y >= 0 && y < kGridCapacity;
+}
 
 bool strictlyOverlaps(const TRectF& a, const TRectF& b)
 {
@@ -87,8 +90,7 @@ Status drawCells(const RenderInputs& in, Canvas& canvas, int drawMode, double sc
             Canvas::Scene scene(canvas);
             for (int x = 0; x < cols; ++x) {
                 const TCell& cell = prj.Cells[y][x];
-                if (range && !strictlyOverlaps(cell.CellRectReal, *range))
-                    continue;
+                if (range && !strictlyOverlaps(cell.CellRectReal, *range)) continue;
                 if (Status st = drawCellByMode(in, cell, x, y, canvas, drawMode, scale, offset); !st) return st;
             }
         }
@@ -135,15 +137,13 @@ void Draw_onecell_edge(const RenderInputs&, const TCell& cell, Canvas& canvas, d
 
 void Draw_onecell_FillColor(const RenderInputs&, const TCell& cell, Canvas& canvas, double scale, QPointF offset)
 {
-    if (!cell.enable)
-        return;
+    if (!cell.enable) return;
     Draw_CellShape(canvas, cell, /*fill=*/true, 1.0f, cell.ICinfo.ci1.rgb, scale, offset);
 }
 
 void Draw_onecell_FillColor(const RenderInputs& in, int x, int y, Canvas& canvas, double scale, QPointF offset)
 {
-    if (!insideGrid(x, y))
-        return;
+    if (!insideGrid(x, y)) return;
     Draw_onecell_FillColor(in, in.mproject.Cells[y][x], canvas, scale, offset);
 }
 
@@ -187,8 +187,7 @@ int decodeSide(double v)
 
 Status Draw_onecell_tilephoto(const RenderInputs& in, int x, int y, Canvas& canvas, double scale, QPointF offset)
 {
-    if (!insideGrid(x, y))
-        return {};
+    if (!insideGrid(x, y)) return {};
     const TCell& cell = in.mproject.Cells[y][x];
     if (!WorkingTile(in.mtilelib, cell.TileID)) {
         Draw_onecell_FillColor(in, x, y, canvas, scale, offset);
@@ -200,8 +199,7 @@ Status Draw_onecell_tilephoto(const RenderInputs& in, int x, int y, Canvas& canv
     PictureLoadOptions options;
     options.minSize = QSize(decodeSide(dst.width() * dpr), decodeSide(dst.height() * dpr));
     Result<QImage> picture = LoadPicture(in.mtilelib.GetFullName(cell.TileID), options);
-    if (!picture)
-        return Failure(picture.error());
+    if (!picture) return Failure(picture.error());
     DrawScaled(canvas, dst, *picture);
     return {};
 }
@@ -209,10 +207,8 @@ Status Draw_onecell_tilephoto(const RenderInputs& in, int x, int y, Canvas& canv
 void Draw_onecell_Priority(const RenderInputs&, const TCell& cell, Canvas& canvas, int mode, double scale,
                            QPointF offset)
 {
-    if (!cell.enable || (mode != kDrawPriorityNumber && mode != kDrawPriorityColor))
-        return;
-    if (mode == kDrawPriorityNumber && cell.PriLevel == kPriorityNever)
-        return;
+    if (!cell.enable || (mode != kDrawPriorityNumber && mode != kDrawPriorityColor)) return;
+    if (mode == kDrawPriorityNumber && cell.PriLevel == kPriorityNever) return;
     const QRectF R = cellRectOnCanvas(cell, scale, offset);
     Canvas::Scene scene(canvas);
     QPainter& painter = scene.painter();

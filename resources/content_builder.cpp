@@ -30,12 +30,11 @@ int fail(const QString& message)
 
 int patternPack(const QString& dir, const QString& out)
 {
-    QStringList names = QDir(dir).entryList({QStringLiteral("*.pat"), QStringLiteral("*.pat.jpg")}, QDir::Files,
-                                            QDir::Name);
+    QStringList names =
+        QDir(dir).entryList({QStringLiteral("*.pat"), QStringLiteral("*.pat.jpg")}, QDir::Files, QDir::Name);
     // "20_Ellipse.pat" goes last: the installer takes its presence as "the pack is complete".
     const QString marker = QStringLiteral("20_Ellipse.pat");
-    if (!names.removeOne(marker))
-        return fail(QStringLiteral("%1: no %2").arg(dir, marker));
+    if (!names.removeOne(marker)) return fail(QStringLiteral("%1: no %2").arg(dir, marker));
     names << marker;
     QList<ZipSource> entries;
     for (const QString& n : names)
@@ -47,8 +46,7 @@ int patternPack(const QString& dir, const QString& out)
 int photo(const QString& in, const QString& out)
 {
     auto img = LoadPicture(in);
-    if (!img)
-        return fail(img.error());
+    if (!img) return fail(img.error());
     const Status st = SavePicture(*img, out);
     return st ? 0 : fail(st.error());
 }
@@ -57,8 +55,7 @@ int photo(const QString& in, const QString& out)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     RegisterBundledFonts();
     const QStringList a = QCoreApplication::arguments().mid(1);
@@ -66,14 +63,12 @@ int main(int argc, char** argv)
         const Status st = WriteBuiltinPatterns(a[1]);
         return st ? 0 : fail(st.error());
     }
-    if (a.size() == 3 && a[0] == QLatin1String("patterns"))
-        return patternPack(a[1], a[2]);
+    if (a.size() == 3 && a[0] == QLatin1String("patterns")) return patternPack(a[1], a[2]);
     if (a.size() >= 3 && a[0] == QLatin1String("manual")) {
         const Status st = WriteManualPdf(a[1], a[2], a.mid(3));
         return st ? 0 : fail(st.error());
     }
-    if (a.size() == 3 && a[0] == QLatin1String("photo"))
-        return photo(a[1], a[2]);
+    if (a.size() == 3 && a[0] == QLatin1String("photo")) return photo(a[1], a[2]);
     if (a.size() == 3 && a[0] == QLatin1String("library")) {
         const Status st = BuildSampleLibraryZip(a[1], a[2]);
         return st ? 0 : fail(st.error());

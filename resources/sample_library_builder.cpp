@@ -15,15 +15,12 @@
 Status BuildSampleLibraryZip(const QString& tilesDir, const QString& zipPath)
 {
     QTemporaryDir work;
-    if (!work.isValid())
-        return Failure(QStringLiteral("cannot make a working folder for the sample library"));
+    if (!work.isValid()) return Failure(QStringLiteral("cannot make a working folder for the sample library"));
     const QString folder = work.filePath(QStringLiteral("DefaultSample"));
-    if (!QDir().mkpath(folder))
-        return Failure(QStringLiteral("%1: cannot create").arg(folder));
+    if (!QDir().mkpath(folder)) return Failure(QStringLiteral("%1: cannot create").arg(folder));
 
     auto lib = std::make_unique<TTilelib>();
-    if (Status st = CreateTileLibrary(*lib, folder, QStringLiteral("Default Sample"), 66, 66, 200); !st)
-        return st;
+    if (Status st = CreateTileLibrary(*lib, folder, QStringLiteral("Default Sample"), 66, 66, 200); !st) return st;
     lib->cfg.SizeUnit = kTileUnitMm;
     lib->cfg.Widthf = 8.5f;
     lib->cfg.Heightf = 8.5f;
@@ -31,19 +28,15 @@ Status BuildSampleLibraryZip(const QString& tilesDir, const QString& zipPath)
 
     const QStringList photos =
         QDir(tilesDir).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-    if (photos.isEmpty())
-        return Failure(QStringLiteral("%1: no tile photos").arg(tilesDir));
+    if (photos.isEmpty()) return Failure(QStringLiteral("%1: no tile photos").arg(tilesDir));
     for (const QString& name : photos) {
         auto added = lib->AddImgFile2(QDir(tilesDir).filePath(name));
-        if (!added)
-            return Failure(added.error());
+        if (!added) return Failure(added.error());
     }
     for (int i = 0; i < lib->Count; ++i)
         lib->ItemEnable[i] = 1;
-    if (Status st = lib->SaveTilelib(); !st)
-        return st;
-    if (Status st = lib->BuildPreview(); !st)
-        return st;
+    if (Status st = lib->SaveTilelib(); !st) return st;
+    if (Status st = lib->BuildPreview(); !st) return st;
 
     // Rootpath is set again from wherever the catalogue is loaded; the archive stores the
     // name of the folder it is installed as instead of this build's temporary folder, so

@@ -468,7 +468,8 @@ Status CreateTileLibrary(TTilelib& lib, const QString& folder, const QString& na
     // that could not be created leaves nothing that looks like one.
     QStringList created;
     const auto undo = [&](Status failure) {
-        for (const QString& path : created) removeTree(path);
+        for (const QString& path : created)
+            removeTree(path);
         return failure;
     };
     for (const char* sub : {"source", "ready"}) {

@@ -86,12 +86,12 @@ struct AddPhotoFailure {
 };
 
 struct AddPhotosReport {
-    QStringList added;             // paths of the photos added, in order
-    QStringList skipped;           // paths skipped because their name was already present
-    QList<AddPhotoFailure> failed; // photos that could not be read, decoded or written
+    QStringList added;               // paths of the photos added, in order
+    QStringList skipped;             // paths skipped because their name was already present
+    QList<AddPhotoFailure> failed;   // photos that could not be read, decoded or written
     QList<AddPhotoFailure> warnings; // photos added although their data ends early
-    QStringList notAdded;          // photos left over once the library was full
-    bool full = false;             // the library reached its capacity during the run
+    QStringList notAdded;            // photos left over once the library was full
+    bool full = false;               // the library reached its capacity during the run
 };
 
 // Adds the photos as AddImgFile2 would, one after another, with the reading, decoding,

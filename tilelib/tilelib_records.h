@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <type_traits>
 
-constexpr int kTileCapacity = 2049;   // item records 0..2048
-constexpr int kTileCountMax = 2048;   // a library holds at most this many pictures
+constexpr int kTileCapacity = 2049;    // item records 0..2048
+constexpr int kTileCountMax = 2048;    // a library holds at most this many pictures
 constexpr int kOldTileCapacity = 1025; // records in older catalogues
 
 // SizeUnit of a library.
@@ -48,7 +48,7 @@ struct TTileItem {
     std::uint8_t DelFlag;      // written 0, never read
     std::uint8_t gap258[2];
     std::int32_t Usecount;
-    TimgColorInfo ColorInfo;       // upright ready tile
+    TimgColorInfo ColorInfo;        // upright ready tile
     TimgColorInfo RotColorInfo[12]; // turned by k * 30 degrees
 };
 static_assert(std::is_trivially_copyable_v<TTileItem>);
@@ -84,5 +84,6 @@ inline int tileCount(const TTilelibData& lib)
 
 constexpr std::size_t kTilelibFileSize = offsetof(TTilelibData, ItemEnable) + kTileCapacity;
 static_assert(kTilelibFileSize == 66710093);
-constexpr std::size_t kOldTilelibFileSize = 796 + 4 + std::size_t(kOldTileCapacity) * sizeof(TTileItem) + kOldTileCapacity;
+constexpr std::size_t kOldTilelibFileSize =
+    796 + 4 + std::size_t(kOldTileCapacity) * sizeof(TTileItem) + kOldTileCapacity;
 static_assert(kOldTilelibFileSize == 33371725);

@@ -28,8 +28,7 @@ inline CliRun RunCli(const QString& runtimeDir, const QStringList& args, const Q
     }
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(QUILLARY_CLI_PATH), args);
-    if (!p.waitForFinished(timeoutMs))
-        return {-1, {}, QStringLiteral("did not finish")};
+    if (!p.waitForFinished(timeoutMs)) return {-1, {}, QStringLiteral("did not finish")};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
 }

@@ -26,7 +26,8 @@ protected:
         library = dir.filePath("lib");
         std::vector<FixtureTile> tiles;
         const TAlphaColor colours[] = {0xFFE02020, 0xFF2020E0, 0xFF20C040, 0xFFF0F020};
-        for (int i = 0; i < 4; ++i) tiles.push_back(FixtureTile{QStringLiteral("tile%1.png").arg(i), colours[i], {}});
+        for (int i = 0; i < 4; ++i)
+            tiles.push_back(FixtureTile{QStringLiteral("tile%1.png").arg(i), colours[i], {}});
         ASSERT_TRUE(MakeFixtureTilelib(library, tiles, {.widthPx = 16, .heightPx = 16}));
         QImage picture(120, 80, QImage::Format_RGB32);
         picture.fill(0xFFE02020);
@@ -36,8 +37,8 @@ protected:
     CliRun run(const QStringList& args) { return RunCli(dir.path(), args); }
     QStringList createArgs(const QString& out)
     {
-        return {"mosaic", "create", "--photo", photo, "--library", library, "--out", out, "--cols", "6", "--rows", "5",
-                "--tile-width", "8", "--tile-height", "8", "--seed", "1"};
+        return {"mosaic", "create", "--photo",      photo, "--library",     library, "--out",  out, "--cols", "6",
+                "--rows", "5",      "--tile-width", "8",   "--tile-height", "8",     "--seed", "1"};
     }
     QTemporaryDir dir;
     QString library, photo;
@@ -162,7 +163,8 @@ TEST_F(HostileInput, ATruncatedPhotoIsAddedWithAWarningAndProgressIsPlainInAPipe
 {
     QImage big(400, 300, QImage::Format_RGB32);
     for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x) big.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        for (int x = 0; x < 400; ++x)
+            big.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
     const QString whole = dir.filePath("whole.jpg"), cut = dir.filePath("cut.jpg");
     ASSERT_TRUE(big.save(whole, "JPG", 90));
     const QByteArray bytes = ReadFileBytes(whole);

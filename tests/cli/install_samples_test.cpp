@@ -68,16 +68,23 @@ TEST(InstallSamples, TheEmbeddedSamplePhotosMakeAMosaic)
     QTemporaryDir home;
     ASSERT_EQ(RunCli(home.path(), {"install-samples"}, home.path()).exitCode, 0);
     const QString root = home.filePath("Documents/Quillary");
-    const CliRun r = RunCli(home.path(),
-                            {"mosaic", "create", "--photo", "embedded:2", "--library", root + "/Tilelibs/DefaultSample",
-                             "--pattern", "20_Ellipse", "--cols", "16", "--rows", "12", "--tile-width", "10",
-                             "--tile-height", "10", "--out", home.filePath("p"), "--picture", home.filePath("m.png")},
+    const CliRun r = RunCli(home.path(), {"mosaic",        "create",
+                                          "--photo",       "embedded:2",
+                                          "--library",     root + "/Tilelibs/DefaultSample",
+                                          "--pattern",     "20_Ellipse",
+                                          "--cols",        "16",
+                                          "--rows",        "12",
+                                          "--tile-width",  "10",
+                                          "--tile-height", "10",
+                                          "--out",         home.filePath("p"),
+                                          "--picture",     home.filePath("m.png")},
                             home.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(QFileInfo(home.filePath("p/Mosaic.Prj")).isFile());
     EXPECT_TRUE(QFileInfo(home.filePath("m.png")).isFile());
-    const CliRun bad = RunCli(home.path(), {"mosaic", "create", "--photo", "embedded:9", "--library",
-                                            root + "/Tilelibs/DefaultSample", "--out", home.filePath("q")},
+    const CliRun bad = RunCli(home.path(),
+                              {"mosaic", "create", "--photo", "embedded:9", "--library",
+                               root + "/Tilelibs/DefaultSample", "--out", home.filePath("q")},
                               home.path());
     EXPECT_EQ(bad.exitCode, 1);
 }

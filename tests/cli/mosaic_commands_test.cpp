@@ -44,9 +44,10 @@ TEST_F(MosaicCommands, CreateWritesTheProjectFolderAndAPictureThatExportReproduc
 {
     const QString project = dir.filePath("project");
     const QString picture = dir.filePath("mosaic.png");
-    const CliRun r = run({"mosaic", "create", "--photo", photo, "--library", library, "--out", project, "--cols", "12",
-                          "--rows", "8", "--tile-width", "10", "--tile-height", "10", "--seed", "3",
-                          "--random-level", "1", "--no-repeat-radius", "--picture", picture});
+    const CliRun r =
+        run({"mosaic", "create", "--photo",        photo, "--library",          library,     "--out",         project,
+             "--cols", "12",     "--rows",         "8",   "--tile-width",       "10",        "--tile-height", "10",
+             "--seed", "3",      "--random-level", "1",   "--no-repeat-radius", "--picture", picture});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("timings (ms): ReadColor")) << r.out.toStdString();
     QStringList entries = QDir(project).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -69,8 +70,7 @@ TEST_F(MosaicCommands, CreateWritesTheProjectFolderAndAPictureThatExportReproduc
     const QString exported = dir.filePath("export.png");
     const CliRun e = run({"mosaic", "export", project, "--out", exported});
     ASSERT_EQ(e.exitCode, 0) << e.err.toStdString();
-    EXPECT_EQ(QImage(exported).convertToFormat(QImage::Format_ARGB32),
-              made.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(QImage(exported).convertToFormat(QImage::Format_ARGB32), made.convertToFormat(QImage::Format_ARGB32));
 
     const CliRun ids = run({"mosaic", "export", project, "--view", "tile-id", "--out", dir.filePath("ids.png")});
     ASSERT_EQ(ids.exitCode, 0) << ids.err.toStdString();

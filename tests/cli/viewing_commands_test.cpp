@@ -33,8 +33,9 @@ protected:
                 for (int x = 0; x < 16; ++x) {
                     const int d = (x / 2 + y / 2) % 2 ? 70 : -70;
                     const QRgb c = colours[i];
-                    tile.setPixel(x, y, qRgb(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255),
-                                             std::clamp(qBlue(c) + d, 0, 255)));
+                    tile.setPixel(x, y,
+                                  qRgb(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255),
+                                       std::clamp(qBlue(c) + d, 0, 255)));
                 }
             tiles.push_back(FixtureTile{QStringLiteral("tile%1.png").arg(i), 0, tile});
         }
@@ -51,9 +52,31 @@ protected:
     QString makeProject()
     {
         const QString project = dir.filePath("project");
-        const CliRun r = run({"mosaic", "create", "--photo", photo, "--library", library, "--out", project, "--cols",
-                              "12", "--rows", "8", "--tile-width", "20", "--tile-height", "20", "--gap-x", "0",
-                              "--gap-y", "0", "--seed", "3", "--no-repeat-radius", "--random-level", "1"});
+        const CliRun r = run({"mosaic",
+                              "create",
+                              "--photo",
+                              photo,
+                              "--library",
+                              library,
+                              "--out",
+                              project,
+                              "--cols",
+                              "12",
+                              "--rows",
+                              "8",
+                              "--tile-width",
+                              "20",
+                              "--tile-height",
+                              "20",
+                              "--gap-x",
+                              "0",
+                              "--gap-y",
+                              "0",
+                              "--seed",
+                              "3",
+                              "--no-repeat-radius",
+                              "--random-level",
+                              "1"});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return project;
     }
@@ -66,7 +89,8 @@ protected:
 TEST_F(ViewingCommands, ScoreGivesTheCurveAndTheTwoDistancesAsJson)
 {
     const QString project = makeProject();
-    const CliRun r = run({"mosaic", "score", project, "--print-width", "500mm", "--distance", "0.3m,1m,4m,20m", "--json"});
+    const CliRun r =
+        run({"mosaic", "score", project, "--print-width", "500mm", "--distance", "0.3m,1m,4m,20m", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
@@ -137,8 +161,9 @@ TEST_F(ViewingCommands, AdviseReportsEveryTrialAndProposesTheFewestCellsThatRead
                           "--no-repeat-radius", "--random-level", "1"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // One line per trial: "cols x rows  enhance  cell mm  score  reach m".
-    const QRegularExpression trial(QStringLiteral("^\\s*(\\d+) x (\\d+)\\s+([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+) m$"),
-                                   QRegularExpression::MultilineOption);
+    const QRegularExpression trial(
+        QStringLiteral("^\\s*(\\d+) x (\\d+)\\s+([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+) m$"),
+        QRegularExpression::MultilineOption);
     struct Row {
         int cols, rows;
         double enhance, score;
@@ -146,7 +171,8 @@ TEST_F(ViewingCommands, AdviseReportsEveryTrialAndProposesTheFewestCellsThatRead
     std::vector<Row> rows;
     for (auto it = trial.globalMatch(r.out); it.hasNext();) {
         const auto m = it.next();
-        rows.push_back({m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toDouble(), m.captured(5).toDouble()});
+        rows.push_back(
+            {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toDouble(), m.captured(5).toDouble()});
     }
     ASSERT_EQ(rows.size(), 6u) << r.out.toStdString();
     const int expectedCols[] = {8, 8, 16, 16, 40, 40};

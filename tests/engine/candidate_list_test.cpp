@@ -26,7 +26,7 @@ TEST(TGoodTileList, AFullListPushesOutItsWorstForABetterOneAndDropsAnEqualOne)
     ASSERT_EQ(list.Count, 100);
     list.TryAddTile(100, 1099); // equal to the worst: dropped
     EXPECT_EQ(list.Tiles[99].tileid, 99);
-    list.TryAddTile(101, 5);    // better: first, the old worst falls off
+    list.TryAddTile(101, 5); // better: first, the old worst falls off
     EXPECT_EQ(list.Count, 100);
     EXPECT_EQ(list.Tiles[0].tileid, 101);
     EXPECT_EQ(list.Tiles[99].tileid, 98);

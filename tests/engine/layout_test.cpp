@@ -33,14 +33,16 @@ private:
 TpatternCfg builtin(const char* fileName)
 {
     for (const BuiltinPattern& p : BuiltinPatterns())
-        if (p.fileName == QLatin1String(fileName))
-            return p.pattern;
+        if (p.fileName == QLatin1String(fileName)) return p.pattern;
     ADD_FAILURE() << "no built-in pattern " << fileName;
     return DefaultPattern();
 }
 
 // Angle difference folded into -pi..pi.
-double angleDiff(double a, double b) { return std::remainder(a - b, 2 * kPi); }
+double angleDiff(double a, double b)
+{
+    return std::remainder(a - b, 2 * kPi);
+}
 
 class Layout : public testing::Test {
 protected:

@@ -25,7 +25,10 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-QByteArray bytesOf(const TpatternCfg& p) { return QByteArray(reinterpret_cast<const char*>(&p), sizeof p); }
+QByteArray bytesOf(const TpatternCfg& p)
+{
+    return QByteArray(reinterpret_cast<const char*>(&p), sizeof p);
+}
 
 // A pattern that differs from the default everywhere a file could write.
 TpatternCfg marker()
@@ -109,8 +112,7 @@ TEST(BuiltinPatterns, WrittenFilesMatchThePublishedPack)
                 SCOPED_TRACE(testing::Message() << "element [" << r << "][" << c << "]");
                 const Element* want = nullptr;
                 for (const Element& el : e.elements)
-                    if (el.row == r && el.col == c)
-                        want = &el;
+                    if (el.row == r && el.col == c) want = &el;
                 ASSERT_NE(want, nullptr) << "the group position has no listed element";
                 ++listed;
                 const TCellGroupItem& got = p.CellGroup[r][c];
@@ -202,10 +204,8 @@ TEST(LoadPattern, RefusesGroupCountsOutsideOneToEight)
         const char* field;
     };
     const Case cases[] = {
-        {"no columns", 0, 1, "HorzGroupCount is 0"},
-        {"nine columns", 9, 1, "HorzGroupCount is 9"},
-        {"no rows", 1, 0, "VertGroupCount is 0"},
-        {"nine rows", 2, 9, "VertGroupCount is 9"},
+        {"no columns", 0, 1, "HorzGroupCount is 0"},      {"nine columns", 9, 1, "HorzGroupCount is 9"},
+        {"no rows", 1, 0, "VertGroupCount is 0"},         {"nine rows", 2, 9, "VertGroupCount is 9"},
         {"negative rows", 1, -3, "VertGroupCount is -3"},
     };
     QTemporaryDir dir;
@@ -298,7 +298,9 @@ TEST(SavePattern, WritesZerosAfterTheNameAndInTheGap)
     ASSERT_TRUE(SavePattern(p, path).ok());
     const QByteArray bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 2832);
-    EXPECT_EQ(bytes.left(4), QByteArray("\x03" "abc", 4));
+    EXPECT_EQ(bytes.left(4), QByteArray("\x03"
+                                        "abc",
+                                        4));
     EXPECT_EQ(bytes.mid(4, 248), QByteArray(248, '\0'));
     EXPECT_EQ(bytes.mid(268, 4), QByteArray(4, '\0'));
     EXPECT_EQ(bytes.mid(272), bytesOf(p).mid(272));
@@ -317,7 +319,7 @@ TEST(ListPatterns, ListsProgramPatternsFirstThenUserPatterns)
 {
     QTemporaryDir dir;
     QDir root(dir.path());
-    ASSERT_TRUE(root.mkpath("program/e.pat"));  // a folder, not a pattern
+    ASSERT_TRUE(root.mkpath("program/e.pat")); // a folder, not a pattern
     ASSERT_TRUE(root.mkpath("user"));
     for (const char* f : {"program/b.pat", "program/a.pat", "program/c.txt", "program/a.pat.jpg", "user/u.pat"})
         writeBytes(root.filePath(f), QByteArray(10, 'p'));

@@ -10,8 +10,7 @@ namespace {
 TpatternCfg builtin(const char* fileName)
 {
     for (const BuiltinPattern& p : BuiltinPatterns())
-        if (p.fileName == QLatin1String(fileName))
-            return p.pattern;
+        if (p.fileName == QLatin1String(fileName)) return p.pattern;
     ADD_FAILURE() << "no built-in pattern " << fileName;
     return DefaultPattern();
 }

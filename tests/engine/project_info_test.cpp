@@ -25,14 +25,15 @@ TEST(ProjectInfo, ListsTheSizeFiguresAndTheLibraryUnit)
     ws->mtilelib.cfg.Heightf = 8.5f;
 
     const QStringList lines = ProjectInfoLines(ws->mproject, ws->mtilelib, QLocale::c());
-    EXPECT_EQ(lines, (QStringList{"Mosaic size: 2974.00 x 1858.00pixel",
-                                  "     Picture File size = 8000.00 x 4998.30 pixels", "     Scale = 2.69",
-                                  "Mosaic contains 30 x 40 = 1200 Tiles.", "Tile Size: 8.50x8.50 mm",
-                                  "Gap Size: 2.00x1.50 mm"}));
+    EXPECT_EQ(lines,
+              (QStringList{"Mosaic size: 2974.00 x 1858.00pixel", "     Picture File size = 8000.00 x 4998.30 pixels",
+                           "     Scale = 2.69", "Mosaic contains 30 x 40 = 1200 Tiles.", "Tile Size: 8.50x8.50 mm",
+                           "Gap Size: 2.00x1.50 mm"}));
 
     ws->mtilelib.cfg.SizeUnit = kTileUnitInch;
     EXPECT_EQ(ProjectInfoLines(ws->mproject, ws->mtilelib, QLocale::c()).at(5), QString("Gap Size: 2.00x1.50 inch"));
     ws->mtilelib.cfg.SizeUnit = 0;
     EXPECT_EQ(ProjectInfoLines(ws->mproject, ws->mtilelib, QLocale::c()).size(), 4);
-    EXPECT_EQ(ProjectInfoLines(ws->mproject, ws->mtilelib, QLocale(QLocale::German)).at(2), QString("     Scale = 2,69"));
+    EXPECT_EQ(ProjectInfoLines(ws->mproject, ws->mtilelib, QLocale(QLocale::German)).at(2),
+              QString("     Scale = 2,69"));
 }

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <type_traits>
 
@@ -47,7 +47,8 @@ void makeStorable(Workspace& ws)
     const auto inRange = [](const FieldName&, auto& v, NumberRange r) {
         if (!InRange(v, r)) {
             const double unit = std::fmod(std::abs(double(v)) * 1e-30, 1.0);
-            v = static_cast<std::remove_reference_t<decltype(v)>>(r.min + (r.max - r.min) * (std::isfinite(unit) ? unit : 0.5));
+            v = static_cast<std::remove_reference_t<decltype(v)>>(r.min +
+                                                                  (r.max - r.min) * (std::isfinite(unit) ? unit : 0.5));
         }
     };
     TMosaicProject& p = ws.mproject;
@@ -65,7 +66,8 @@ void makeStorable(Workspace& ws)
         }
     p.cfg.RootPath.zeroTail();
     p.cfg.gap251 = 0;
-    for (auto* gap : {p.cfg.gap284, p.cfg.gap332, p.cfg.gap412, p.cfg.gap476}) std::memset(gap, 0, 4);
+    for (auto* gap : {p.cfg.gap284, p.cfg.gap332, p.cfg.gap412, p.cfg.gap476})
+        std::memset(gap, 0, 4);
     std::memset(p.cfg.gap529, 0, sizeof p.cfg.gap529);
     p.patterncfg.Name.zeroTail();
     std::memset(p.patterncfg.gap268, 0, sizeof p.patterncfg.gap268);
@@ -81,12 +83,16 @@ void makeStorable(Workspace& ws)
         std::memset(c.gap156, 0, sizeof c.gap156);
         std::memset(c.gap2661, 0, sizeof c.gap2661);
         std::memset(&c.ICinfo.ci1.hsl, 0, sizeof(THSL));
-        for (TColorInfo15& e : c.ICinfo.ci4) std::memset(&e.hsl, 0, sizeof(THSL));
-        for (TColorInfo15& e : c.ICinfo.ci64) std::memset(&e.hsl, 0, sizeof(THSL));
+        for (TColorInfo15& e : c.ICinfo.ci4)
+            std::memset(&e.hsl, 0, sizeof(THSL));
+        for (TColorInfo15& e : c.ICinfo.ci64)
+            std::memset(&e.hsl, 0, sizeof(THSL));
     };
     for (auto& row : p.Cells)
-        for (TCell& c : row) cell(c);
-    for (TCell& c : p.AddonTiles) cell(c);
+        for (TCell& c : row)
+            cell(c);
+    for (TCell& c : p.AddonTiles)
+        cell(c);
 }
 
 // A project with varied bytes everywhere, then the given counts.
@@ -168,8 +174,10 @@ TCell asStored(TCell c)
     std::memset(c.gap156, 0, sizeof c.gap156);
     std::memset(c.gap2661, 0, sizeof c.gap2661);
     std::memset(&c.ICinfo.ci1.hsl, 0, sizeof(THSL));
-    for (TColorInfo15& e : c.ICinfo.ci4) std::memset(&e.hsl, 0, sizeof(THSL));
-    for (TColorInfo15& e : c.ICinfo.ci64) std::memset(&e.hsl, 0, sizeof(THSL));
+    for (TColorInfo15& e : c.ICinfo.ci4)
+        std::memset(&e.hsl, 0, sizeof(THSL));
+    for (TColorInfo15& e : c.ICinfo.ci64)
+        std::memset(&e.hsl, 0, sizeof(THSL));
     return c;
 }
 
@@ -455,7 +463,8 @@ TEST(ProjectFile, NumbersThatAreNotFiniteOrOutOfRangeAreRefusedByName)
         {"huge CellWdPx", false, 424, false, 1e9, "CellWdPx is 1e+09", "0 or a finite value from 0.001 to 1e+06"},
         {"huge CellHtPx", false, 432, false, 1e9, "CellHtPx is 1e+09", "0 or a finite value from 0.001 to 1e+06"},
         {"NaN FullWidthF", false, 392, false, nan, "FullWidthF is nan", "0 or a finite value from 0.001 to 1e+07"},
-        {"negative PreviewScale", false, 480, false, -1, "PreviewScale is -1", "0 or a finite value from 1e-06 to 1e+06"},
+        {"negative PreviewScale", false, 480, false, -1, "PreviewScale is -1",
+         "0 or a finite value from 1e-06 to 1e+06"},
         {"pattern pitch 0", false, 536 + 252, true, 0, "patterncfg.Hscale is 0", "a finite value from 0.01 to 100"},
         {"element pitch 0", false, 536 + 272 + 16, false, 0, "patterncfg.CellGroup[0][0].Vscale is 0",
          "a finite value from 0.01 to 100"},
@@ -497,10 +506,17 @@ TEST(ProjectFile, GapsAndStringTailsAreWrittenAsZeros)
     // A file written elsewhere with bytes in the gaps and after the strings' text.
     QByteArray dirty = clean;
     const qint64 cell0 = kPrefix, addon1 = kPrefix + 4 * 3 * kCell + kCell;
-    const qint64 noise[] = {251, 200 /* RootPath tail */, 284, 332, 412, 476, 530, 536 + 200 /* Name tail */,
-                            536 + 268, 3368 + 29, 3368 + 39, 3368 + 44, 3368 + 66, cell0 + 53, cell0 + 156,
-                            cell0 + 2662, addon1 + 53, addon1 + 168 + 16 /* reserved HSL */};
-    for (qint64 at : noise) dirty[at] = char(0x5A);
+    const qint64 noise[] = {251,         200 /* RootPath tail */,
+                            284,         332,
+                            412,         476,
+                            530,         536 + 200 /* Name tail */,
+                            536 + 268,   3368 + 29,
+                            3368 + 39,   3368 + 44,
+                            3368 + 66,   cell0 + 53,
+                            cell0 + 156, cell0 + 2662,
+                            addon1 + 53, addon1 + 168 + 16 /* reserved HSL */};
+    for (qint64 at : noise)
+        dirty[at] = char(0x5A);
     writeFile(dir.filePath("Mosaic.Prj"), dirty);
     ASSERT_TRUE(ws.mproject.LoadProject(dir.filePath("Mosaic.Prj")).ok());
     ASSERT_TRUE(ws.mproject.SaveProject().ok());

@@ -41,8 +41,7 @@ bool allFinite(const TprojectCFG& c)
 {
     for (double v : {c.WidthPx, c.HeightPx, c.CanvasScale, c.CellPlanScale, c.PreviewScale, c.FullWidthPX,
                      c.FullHeightpx, c.CellWdPx, c.CellHtPx})
-        if (!std::isfinite(v))
-            return false;
+        if (!std::isfinite(v)) return false;
     return true;
 }
 
@@ -152,8 +151,8 @@ TEST_F(Sizing, ConvertsEveryRealSizeByTheUnit)
         cfg.FullWidthF = cfg.FullHeightF = cfg.CellWdf = cfg.CellHtf = cfg.CellgapwdF = cfg.CellgaphtF = c.real;
         cfg.PreviewBMPsize = 8000;
         prj.MainSize_Update();
-        for (double v : {cfg.FullWidthPX, cfg.FullHeightpx, cfg.CellWdPx, cfg.CellHtPx, cfg.CellgapwdPX,
-                         cfg.cellgapHtpx})
+        for (double v :
+             {cfg.FullWidthPX, cfg.FullHeightpx, cfg.CellWdPx, cfg.CellHtPx, cfg.CellgapwdPX, cfg.cellgapHtpx})
             EXPECT_NEAR(v, c.pixels, 1e-9);
     }
 }
@@ -264,8 +263,7 @@ TEST_F(Sizing, GridSizeRunsToTheFarEdgeOfTheOutermostCell)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const BuiltinPattern& b : BuiltinPatterns())
-            if (b.fileName == QLatin1String(c.pattern))
-                prj.patterncfg = b.pattern;
+            if (b.fileName == QLatin1String(c.pattern)) prj.patterncfg = b.pattern;
         grid(c.cols, c.rows, c.cell, c.gap);
         const TPointF s = prj.GetProjectSize();
         EXPECT_FLOAT_EQ(s.X, c.w);

@@ -28,7 +28,10 @@ QImage painted(int w, int h, const std::function<QRgb(int, int)>& colourOf)
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QRgb straightAt(const QImage& img, int x, int y) { return img.pixelColor(x, y).rgba(); }
+QRgb straightAt(const QImage& img, int x, int y)
+{
+    return img.pixelColor(x, y).rgba();
+}
 
 ::testing::AssertionResult colourNear(const QImage& img, int x, int y, QRgb expected, int tolerance = 0)
 {
@@ -101,9 +104,8 @@ TEST(ResizeFill, APictureWithTheTargetProportionsIsScaledWhole)
 {
     // An 8-pixel red frame: every border pixel of a 4x reduction is red only if nothing
     // was cut.
-    const QImage src = painted(400, 300, [](int x, int y) {
-        return (x < 8 || y < 8 || x >= 392 || y >= 292) ? kRed : kGreen;
-    });
+    const QImage src =
+        painted(400, 300, [](int x, int y) { return (x < 8 || y < 8 || x >= 392 || y >= 292) ? kRed : kGreen; });
     const QImage out = ResizeFill(src, 100, 75);
     ASSERT_EQ(out.size(), QSize(100, 75));
     for (QPoint p : {QPoint(0, 0), QPoint(1, 1), QPoint(99, 74), QPoint(98, 73), QPoint(50, 0), QPoint(0, 40)})
@@ -204,10 +206,14 @@ TEST(GrayscaleBitmap, UsesTruncatedLumaOfTheStraightColour)
         int tolerance;
     };
     const Case cases[] = {
-        {"red", 0xFFFF0000, 76, 0},          {"green", 0xFF00FF00, 149, 0},     {"blue", 0xFF0000FF, 29, 0},
-        {"white stays white", kWhite, 255, 0}, {"grey stays grey", 0xFF646464, 100, 0},
+        {"red", 0xFFFF0000, 76, 0},
+        {"green", 0xFF00FF00, 149, 0},
+        {"blue", 0xFF0000FF, 29, 0},
+        {"white stays white", kWhite, 255, 0},
+        {"grey stays grey", 0xFF646464, 100, 0},
         // In floating point 0.299 * 8 + 0.587 * 8 + 0.114 * 8 is 7.9999999.
-        {"dark grey stays grey", 0xFF080808, 8, 0},  {"grey 64 stays grey", 0xFF404040, 64, 0},
+        {"dark grey stays grey", 0xFF080808, 8, 0},
+        {"grey 64 stays grey", 0xFF404040, 64, 0},
         {"half-transparent red", 0x80FF0000, 76, 1},
     };
     for (const Case& c : cases) {
@@ -236,8 +242,11 @@ TEST(ApplyAlphaMask, WeakAlphaBecomesTransparentBlackAndTheRestIsKept)
         int maskAlpha;
         bool cut;
     };
-    const Case cases[] = {{"alpha 0", 0, true},          {"alpha 127", 127, true}, {"alpha 128", 128, false},
-                          {"alpha 200", 200, false},     {"alpha 255", 255, false}};
+    const Case cases[] = {{"alpha 0", 0, true},
+                          {"alpha 127", 127, true},
+                          {"alpha 128", 128, false},
+                          {"alpha 200", 200, false},
+                          {"alpha 255", 255, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QImage target = solid(8, 8, 0xFFC86432);
@@ -418,12 +427,9 @@ TEST(RotatedBitmapGrown, GrowsToTheBoundingBox)
         QSize expected;
     };
     const Case cases[] = {
-        {"zero", 200, 100, 0.0, QSize(200, 100)},
-        {"quarter turn", 200, 100, 90.0, QSize(100, 200)},
-        {"half turn", 200, 100, 180.0, QSize(200, 100)},
-        {"minus quarter turn", 200, 100, -90.0, QSize(100, 200)},
-        {"45 degrees", 100, 100, 45.0, QSize(142, 142)},
-        {"30 degrees", 200, 100, 30.0, QSize(224, 187)},
+        {"zero", 200, 100, 0.0, QSize(200, 100)},        {"quarter turn", 200, 100, 90.0, QSize(100, 200)},
+        {"half turn", 200, 100, 180.0, QSize(200, 100)}, {"minus quarter turn", 200, 100, -90.0, QSize(100, 200)},
+        {"45 degrees", 100, 100, 45.0, QSize(142, 142)}, {"30 degrees", 200, 100, 30.0, QSize(224, 187)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -67,7 +67,10 @@ QByteArray encode(const QImage& img, const char* format)
     return bytes;
 }
 
-void putFile(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(writeFileAtomically(path, bytes).ok()); }
+void putFile(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(writeFileAtomically(path, bytes).ok());
+}
 
 void appendBE32(QByteArray& b, quint32 v)
 {
@@ -226,7 +229,10 @@ TEST(SavePicture, RefusesUnknownExtensionsAndNullPictures)
 }
 
 namespace {
-bool failEveryWrite(const QString&) { return false; }
+bool failEveryWrite(const QString&)
+{
+    return false;
+}
 } // namespace
 
 TEST(SavePicture, AFailedWriteKeepsThePreviousPicture)

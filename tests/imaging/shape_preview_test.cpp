@@ -16,8 +16,14 @@ QImage redBitmap(int w, int h)
     return image;
 }
 
-bool isShapeColour(QRgb p) { return qAlpha(p) > 230 && qRed(p) > 230 && qBlue(p) < 140; }
-bool isBoxOnly(QRgb p) { return qAlpha(p) > 100 && qAlpha(p) < 160 && qBlue(p) > 230 && qRed(p) < 140; }
+bool isShapeColour(QRgb p)
+{
+    return qAlpha(p) > 230 && qRed(p) > 230 && qBlue(p) < 140;
+}
+bool isBoxOnly(QRgb p)
+{
+    return qAlpha(p) > 100 && qAlpha(p) < 160 && qBlue(p) > 230 && qRed(p) < 140;
+}
 
 } // namespace
 

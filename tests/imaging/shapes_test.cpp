@@ -21,7 +21,10 @@ QImage whiteImage(int w, int h)
     return image;
 }
 
-QRgb at(const QImage& image, int x, int y) { return image.pixel(x, y); }
+QRgb at(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y);
+}
 
 } // namespace
 

@@ -76,9 +76,9 @@ TEST(RobotCode, ChangesPanelAfterEightyPlacementsAndRestartsAtTheFeederBase)
             lines[i + 3] == "M202")
             picks << lines[i];
     ASSERT_EQ(picks.size(), 100);
-    EXPECT_EQ(picks[7], QString("g0 X140.00 Y0.00"));   // 8th pick: last slot of the first tray row
-    EXPECT_EQ(picks[8], QString("g0 X0.00 Y20.00"));    // 9th pick: next row
-    EXPECT_EQ(picks[80], QString("g0 X0.00 Y0.00"));    // 81st pick: new panel, feeder 1's base
+    EXPECT_EQ(picks[7], QString("g0 X140.00 Y0.00")); // 8th pick: last slot of the first tray row
+    EXPECT_EQ(picks[8], QString("g0 X0.00 Y20.00"));  // 9th pick: next row
+    EXPECT_EQ(picks[80], QString("g0 X0.00 Y0.00"));  // 81st pick: new panel, feeder 1's base
     EXPECT_EQ(progress.maximum, 100);
     EXPECT_EQ(progress.values.back(), 0);
     EXPECT_EQ(*std::max_element(progress.values.begin(), progress.values.end()), 100);
@@ -98,8 +98,7 @@ TEST(RobotCode, VisitsColumnByColumnAndPlacesTheTopLeftCellAtMinus400)
                           ws->platform, QLocale::c());
     QStringList places;
     for (int i = 0; i + 3 < lines.size(); ++i)
-        if (lines[i].startsWith("g0") && lines[i + 3] == "M102")
-            places << lines[i];
+        if (lines[i].startsWith("g0") && lines[i + 3] == "M102") places << lines[i];
     EXPECT_EQ(places, (QStringList{"g0 X-400.00 Y0.00", "g0 X-400.00 Y20.00", "g0 X-380.00 Y0.00"}));
 }
 

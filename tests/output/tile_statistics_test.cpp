@@ -37,7 +37,7 @@ TEST(TileStatistics, CountsGridCellsAndOptionallyAddOnCells)
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
             p.Cells[y][x].TileID = (x + y) % 4;
-    p.Cells[0][0].TileID = 9;   // outside the library: no tile's count
+    p.Cells[0][0].TileID = 9; // outside the library: no tile's count
     p.Cells[0][1].TileID = -1;
     p.Cells[30][0].TileID = 2; // the spare row is not part of the mosaic
     p.cfg.AddonTilesCount = 3;

@@ -5,11 +5,19 @@
 
 TEST(Cp1252, RoundTripsEveryCharacterTheCodePageHolds)
 {
-    struct Case { const char* name; QString text; QByteArray bytes; };
+    struct Case {
+        const char* name;
+        QString text;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"ascii", QStringLiteral("a.jpg"), QByteArray("a.jpg")},
-        {"latin-1", QString::fromUtf8("Größe"), QByteArray("Gr\xF6\xDF" "e")},
-        {"euro sign", QString::fromUtf8("€5"), QByteArray("\x80" "5")},
+        {"latin-1", QString::fromUtf8("Größe"),
+         QByteArray("Gr\xF6\xDF"
+                    "e")},
+        {"euro sign", QString::fromUtf8("€5"),
+         QByteArray("\x80"
+                    "5")},
         {"curly quotes", QString::fromUtf8("“x”"), QByteArray("\x93x\x94")},
     };
     for (const Case& c : cases) {

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-bool failEveryWrite(const QString&) { return false; }
+bool failEveryWrite(const QString&)
+{
+    return false;
+}
 
 } // namespace
 

@@ -45,8 +45,8 @@ struct Writer {
 std::vector<Writer> writers()
 {
     return {
-        {"writeFileAtomically",
-         [](const QString&, const QString& target, const QByteArray& bytes) { return writeFileAtomically(target, bytes); }},
+        {"writeFileAtomically", [](const QString&, const QString& target,
+                                   const QByteArray& bytes) { return writeFileAtomically(target, bytes); }},
         {"stageFile and placeStagedFile",
          [](const QString& folder, const QString& target, const QByteArray& bytes) -> Status {
              Result<QString> staged = stageFile(folder, QFileInfo(target).fileName(), bytes);
@@ -145,9 +145,12 @@ TEST(NumberChecks, RefuseWhatIsNotFiniteOrOutOfRange)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"inside", 5, {1, 10}, true},         {"at the ends", 10, {1, 10}, true},
-        {"above", 10.5, {1, 10}, false},      {"below", 0.5, {1, 10}, false},
-        {"nan", nan, {-1e9, 1e9}, false},     {"infinity", inf, {-1e9, 1e9}, false},
+        {"inside", 5, {1, 10}, true},
+        {"at the ends", 10, {1, 10}, true},
+        {"above", 10.5, {1, 10}, false},
+        {"below", 0.5, {1, 10}, false},
+        {"nan", nan, {-1e9, 1e9}, false},
+        {"infinity", inf, {-1e9, 1e9}, false},
         {"minus infinity", -inf, {-1e9, 1e9}, false},
         {"zero where allowed", 0, {1, 10, true}, true},
         {"a denormal where only 0 is", 1e-300, {1, 10, true}, false},
@@ -170,7 +173,8 @@ TEST(SeededRandom, SkippingIsTheSameAsDrawing)
     for (std::uint64_t n : {0ull, 1ull, 2ull, 7ull, 1000ull, 123457ull}) {
         SCOPED_TRACE(n);
         SeededRandom drawn(12345), skipped(12345);
-        for (std::uint64_t i = 0; i < n; ++i) (void)drawn.Random(100);
+        for (std::uint64_t i = 0; i < n; ++i)
+            (void)drawn.Random(100);
         skipped.skip(n);
         EXPECT_EQ(skipped.state(), drawn.state());
         EXPECT_EQ(skipped.Random(1000), drawn.Random(1000));

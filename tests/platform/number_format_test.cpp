@@ -4,7 +4,13 @@
 
 TEST(FormatFixed, PadsAndUsesTheLocaleSeparator)
 {
-    struct Case { const char* name; double v; int dec, width; QLocale locale; const char* text; };
+    struct Case {
+        const char* name;
+        double v;
+        int dec, width;
+        QLocale locale;
+        const char* text;
+    };
     const Case cases[] = {
         {.name = "two decimals", .v = 2974.0, .dec = 2, .width = 4, .locale = QLocale::c(), .text = "2974.00"},
         {.name = "negative", .v = -380.0, .dec = 2, .width = 4, .locale = QLocale::c(), .text = "-380.00"},

@@ -12,7 +12,10 @@ TEST(Status, TellsAFailureToShowFromOneAlreadyShown)
     };
     const Case cases[] = {
         {.name = "success", .status = Status(), .ok = true, .needsShowing = false, .message = ""},
-        {.name = "failure", .status = Failure("imagelib.dat: Count is -1"), .ok = false, .needsShowing = true,
+        {.name = "failure",
+         .status = Failure("imagelib.dat: Count is -1"),
+         .ok = false,
+         .needsShowing = true,
          .message = "imagelib.dat: Count is -1"},
         {.name = "already shown", .status = Status::alreadyShown(), .ok = false, .needsShowing = false, .message = ""},
     };

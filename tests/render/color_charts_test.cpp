@@ -100,9 +100,9 @@ TEST_F(ColorCharts, ProjectHistogramCountsGridAndAddOnCellsEnabledOrNot)
     allCells(255, 0, 0);
     ws.mproject.Cells[0][1].enable = 0;
     ws.mproject.AddonTiles[2].enable = 0;
-    SetMeasured(ws.mproject.Cells[2][0], 0, 0, 255); // beyond Vcc: not counted
+    SetMeasured(ws.mproject.Cells[2][0], 0, 0, 255);   // beyond Vcc: not counted
     SetMeasured(ws.mproject.AddonTiles[4], 0, 0, 255); // beyond AddonTilesCount
-    hist.HueCount[30] = 77; // cleared first
+    hist.HueCount[30] = 77;                            // cleared first
     ProjectColorHistogram(hist, ws.mproject);
     EXPECT_EQ(hist.HSVCount[0][2][2], 10);
     EXPECT_EQ(hist.HueCount[0], 10);
@@ -164,8 +164,7 @@ TEST_F(ColorCharts, AllRedProjectShowsOneBigDotAtAngleZero)
     for (QPointF c : {left, middle, right})
         for (int j = 0; j < 60; ++j)
             for (double d : {120.0, 140.0, 160.0}) {
-                if (c == left && j == 0 && d == 160.0)
-                    continue;
+                if (c == left && j == 0 && d == 160.0) continue;
                 const QPoint p = onWheel(c, j, d);
                 ASSERT_TRUE(IsWhite(three.pixel(p))) << "no other dot: " << p.x() << ", " << p.y();
             }

@@ -54,10 +54,10 @@ TEST_F(GuideRendering, BoundaryLooksAtTheBorderCellsOnly)
 {
     grid(3, 3);
     prj.Cells[1][1].CellRectReal = TRectF{-100, -100, 100, 100}; // inner cell: ignored
-    prj.Cells[0][1].CellRectReal.Top = -5;                        // top row
-    prj.Cells[2][0].CellRectReal.Left = -3;                       // left column
-    prj.Cells[1][2].CellRectReal.Right = 61;                      // right column
-    prj.Cells[2][1].CellRectReal.Bottom = 62;                     // bottom row
+    prj.Cells[0][1].CellRectReal.Top = -5;                       // top row
+    prj.Cells[2][0].CellRectReal.Left = -3;                      // left column
+    prj.Cells[1][2].CellRectReal.Right = 61;                     // right column
+    prj.Cells[2][1].CellRectReal.Bottom = 62;                    // bottom row
     const TRectF r = Cells_boundary_PX(ws, 0, 0, 2, 2);
     EXPECT_FLOAT_EQ(r.Left, -3);
     EXPECT_FLOAT_EQ(r.Top, -5);
@@ -277,8 +277,8 @@ TEST_F(GuideRendering, EmptyInvertedOrOutsideBlocksLeaveTheImageAlone)
         QImage image(7, 7, QImage::Format_ARGB32);
         image.fill(0xFF0000FF);
         RecordingProgress untouched;
-        const double t = Draw_GuideCellsByRange(ws, c.x1, c.y1, c.x2, c.y2, 0, 9, c.boxW, c.boxH, 12, true, image,
-                                                untouched);
+        const double t =
+            Draw_GuideCellsByRange(ws, c.x1, c.y1, c.x2, c.y2, 0, 9, c.boxW, c.boxH, 12, true, image, untouched);
         EXPECT_EQ(t, 0.0);
         EXPECT_EQ(image.size(), QSize(7, 7));
         EXPECT_EQ(image.pixel(3, 3), 0xFF0000FFu);

@@ -26,7 +26,8 @@ QImage quadrantPhoto(int w, int h)
     QImage img(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, x < w / 2 ? (y < h / 2 ? 0xFFC03020 : 0xFF2040C0) : (y < h / 2 ? 0xFF30B040 : 0xFFE0D050));
+            img.setPixel(x, y,
+                         x < w / 2 ? (y < h / 2 ? 0xFFC03020 : 0xFF2040C0) : (y < h / 2 ? 0xFF30B040 : 0xFFE0D050));
     return img;
 }
 
@@ -64,10 +65,10 @@ TEST(SizeUpdate, DefaultSettingsGiveTheWindowsSizeTexts)
 {
     Fixture f;
     const SizeTexts t = SizeUpdate(*f.ws, NewProjectSettings{}, QSize(400, 400));
-    EXPECT_EQ(t.sizeInfo, (QStringList{"Tile Size 60.00 x 60.00pixel", "Gap Size 2.00 x 2.00pixel", "Tile Count 2304",
-                                       "Mosaic Size 2974.00 x 2974.00pixel", "-------",
-                                       "Full Image Size 2974 x 2974Pixels",
-                                       "Max Pixel Size is limited to 8192; // According DirectX 10 specification. "}));
+    EXPECT_EQ(t.sizeInfo,
+              (QStringList{"Tile Size 60.00 x 60.00pixel", "Gap Size 2.00 x 2.00pixel", "Tile Count 2304",
+                           "Mosaic Size 2974.00 x 2974.00pixel", "-------", "Full Image Size 2974 x 2974Pixels",
+                           "Max Pixel Size is limited to 8192; // According DirectX 10 specification. "}));
     EXPECT_EQ(t.mosaicSize, QString("Mosaic Size 8000 x 8000pixel"));
     const TprojectCFG& c = f.ws->mproject.cfg;
     EXPECT_EQ(c.Hcc, 48);

@@ -350,9 +350,8 @@ protected:
         libB = path("libB");
         FixtureLibraryOptions o;
         o.widthPx = o.heightPx = 20;
-        ASSERT_TRUE(UseLibrary(*ws, libB,
-                               {Tile("red.png", 0xFFFFFF00), Tile("green.png", 0xFF00FFFF), Tile("blue.png", 0xFFFF00FF)},
-                               o));
+        ASSERT_TRUE(UseLibrary(
+            *ws, libB, {Tile("red.png", 0xFFFFFF00), Tile("green.png", 0xFF00FFFF), Tile("blue.png", 0xFFFF00FF)}, o));
         renderView(*ws, view);
         newView = view;
         ASSERT_FALSE(newView == oldView);
@@ -471,7 +470,8 @@ TEST_F(ProjectFolder, SavingReplacesLinksInTheFolderAndGivesFilesTheUmaskMode)
     EXPECT_EQ(ReadFileBytes(outside + "/tiles/red.png"), QByteArray("outside"));
     EXPECT_EQ(entries(outside + "/tiles"), QStringList{"red.png"});
     EXPECT_FALSE(QFileInfo(F + "/ready").isSymLink());
-    for (const QString& name : {QStringLiteral("Mosaic.Prj"), QStringLiteral("ready/red.png"), QStringLiteral("imagelib.dat")}) {
+    for (const QString& name :
+         {QStringLiteral("Mosaic.Prj"), QStringLiteral("ready/red.png"), QStringLiteral("imagelib.dat")}) {
         SCOPED_TRACE(name.toStdString());
         struct stat info;
         ASSERT_EQ(::stat(QFile::encodeName(F + "/" + name).constData(), &info), 0);

@@ -191,8 +191,8 @@ TEST(MosaicViewSize, AViewOfMoreThanTwoHundredMegapixelsIsRefusedBeforeItIsMade)
         bool refused;
     };
     // Each side within 32768 pixels; only the whole is too much.
-    const Case cases[] = {{"20000 x 20000", 20000, 20000, true}, {"32000 x 7000", 32000, 7000, true},
-                          {"200 x 100", 200, 100, false}};
+    const Case cases[] = {
+        {"20000 x 20000", 20000, 20000, true}, {"32000 x 7000", 32000, 7000, true}, {"200 x 100", 200, 100, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ws->mproject.cfg.FullWidthF = c.w;

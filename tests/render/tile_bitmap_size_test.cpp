@@ -13,9 +13,9 @@ TEST(FinalTileSize, IsBoundedByTheCellsDrawnSize)
 {
     struct Case {
         const char* name;
-        double cellWdf, cellHtf;     // layout units
-        double cellWdPx, cellHtPx;   // print pixels
-        double devicePerLayoutUnit;  // the render's scale times the device pixel ratio
+        double cellWdf, cellHtf;    // layout units
+        double cellWdPx, cellHtPx;  // print pixels
+        double devicePerLayoutUnit; // the render's scale times the device pixel ratio
         QSize expected;
     };
     const Case cases[] = {

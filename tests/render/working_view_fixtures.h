@@ -18,7 +18,10 @@ namespace wvtest {
 
 constexpr TAlphaColor kOpaqueWhite = 0xFFFFFFFF;
 
-inline TAlphaColor Rgb(int r, int g, int b) { return MakeColor(r, g, b, 255); }
+inline TAlphaColor Rgb(int r, int g, int b)
+{
+    return MakeColor(r, g, b, 255);
+}
 
 // Every ICinfo entry the given colour, as a measurement of a flat region gives.
 inline void SetMeasured(TCell& cell, int r, int g, int b)
@@ -77,8 +80,7 @@ inline void SetTileColor(Workspace& ws, int i, int r, int g, int b)
     for (TColorInfo15& c : info.ci64)
         CompleteColorInfo(c, r, g, b);
     lib.ItemEnable[i] = 1;
-    if (lib.Count < i + 1)
-        lib.Count = i + 1;
+    if (lib.Count < i + 1) lib.Count = i + 1;
 }
 
 inline QImage WhiteImage(int w, int h, qreal dpr = 1.0)
@@ -95,20 +97,28 @@ inline int CountPixels(const QImage& image, const QRect& area, const std::functi
     const QRect r = area.intersected(image.rect());
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            if (test(image.pixel(x, y)))
-                ++n;
+            if (test(image.pixel(x, y))) ++n;
     return n;
 }
 
-inline bool IsDark(QRgb p) { return qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80; }
+inline bool IsDark(QRgb p)
+{
+    return qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80;
+}
 // Clearly darker than `background` (sum of channels lower by more than 120): an
 // antialiased one-unit line on a pixel boundary still counts.
 inline bool Darkened(QRgb p, TAlphaColor background)
 {
     return (qRed(background) + qGreen(background) + qBlue(background)) - (qRed(p) + qGreen(p) + qBlue(p)) > 120;
 }
-inline bool IsLine(QRgb p) { return Darkened(p, kOpaqueWhite); }
-inline bool IsWhite(QRgb p) { return qRed(p) == 255 && qGreen(p) == 255 && qBlue(p) == 255 && qAlpha(p) == 255; }
+inline bool IsLine(QRgb p)
+{
+    return Darkened(p, kOpaqueWhite);
+}
+inline bool IsWhite(QRgb p)
+{
+    return qRed(p) == 255 && qGreen(p) == 255 && qBlue(p) == 255 && qAlpha(p) == 255;
+}
 inline bool Near(QRgb p, TAlphaColor c, int tolerance = 2)
 {
     return std::abs(qRed(p) - qRed(c)) <= tolerance && std::abs(qGreen(p) - qGreen(c)) <= tolerance &&

@@ -68,8 +68,7 @@ int differingPixels(const QImage& a, const QImage& b, const QRect& area, int tol
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (!Near(a.pixel(x, y), b.pixel(x, y), tolerance))
-                ++n;
+            if (!Near(a.pixel(x, y), b.pixel(x, y), tolerance)) ++n;
     return n;
 }
 
@@ -356,8 +355,8 @@ TEST_F(WorkingViews, AddOnProgressIsReportedEveryStepOfAHundredth)
         int n;
         int step;
     };
-    const Case cases[] = {{"one cell", 1, 1}, {"37 cells", 37, 1}, {"99 cells", 99, 1}, {"100 cells", 100, 1},
-                          {"250 cells", 250, 2}, {"5001 cells", 5001, 50}};
+    const Case cases[] = {{"one cell", 1, 1},    {"37 cells", 37, 1},   {"99 cells", 99, 1},
+                          {"100 cells", 100, 1}, {"250 cells", 250, 2}, {"5001 cells", 5001, 50}};
     CountingPump pump;
     ws.platform.events = &pump;
     for (const Case& c : cases) {
@@ -365,8 +364,8 @@ TEST_F(WorkingViews, AddOnProgressIsReportedEveryStepOfAHundredth)
         prj.cfg.Vcc = prj.cfg.Hcc = 0;
         prj.cfg.AddonTilesCount = c.n;
         for (int j = 0; j < c.n; ++j)
-            prj.AddonTiles[j] = MakeCell(kShapeRect, TRectF{float(j % 50), float(j / 50), float(j % 50 + 1),
-                                                            float(j / 50 + 1)});
+            prj.AddonTiles[j] =
+                MakeCell(kShapeRect, TRectF{float(j % 50), float(j / 50), float(j % 50 + 1), float(j / 50 + 1)});
         pump.count = 0;
         RecordingProgress progress;
         draw(kDrawOutline, 50, 101, 1.0, &progress);

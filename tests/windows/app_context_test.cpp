@@ -25,8 +25,10 @@ private slots:
         t.dialogs.answer("/tmp/picture");
         t.dialogs.answer("/tmp/picture.png");
         t.dialogs.answer("");
-        QCOMPARE(t.app().dialogs().getSaveFileName(nullptr, "Save", "", "jpg|*.jpg", "jpg"), QString("/tmp/picture.jpg"));
-        QCOMPARE(t.app().dialogs().getSaveFileName(nullptr, "Save", "", "jpg|*.jpg", "jpg"), QString("/tmp/picture.png"));
+        QCOMPARE(t.app().dialogs().getSaveFileName(nullptr, "Save", "", "jpg|*.jpg", "jpg"),
+                 QString("/tmp/picture.jpg"));
+        QCOMPARE(t.app().dialogs().getSaveFileName(nullptr, "Save", "", "jpg|*.jpg", "jpg"),
+                 QString("/tmp/picture.png"));
         QCOMPARE(t.app().dialogs().getSaveFileName(nullptr, "Save", "", "jpg|*.jpg", "jpg"), QString());
     }
     void theApplicationConnectsEveryWindowCommand()

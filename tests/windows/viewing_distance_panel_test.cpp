@@ -1,12 +1,12 @@
 // The overview window's "Viewing distance" slider, driven with the keyboard as a user
 // would, on an opened project.
 
-#include "windows/main/main_window.h"
-#include "windows/main/overview_window.h"
-#include "windows/main/viewing_distance_panel.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
 #include "tests/windows/support/window_fixtures.h"
+#include "windows/main/main_window.h"
+#include "windows/main/overview_window.h"
+#include "windows/main/viewing_distance_panel.h"
 
 #include <QLabel>
 #include <QSlider>

@@ -14,9 +14,7 @@
 
 using named_controls::named;
 
-TfChangeGrout::TfChangeGrout(WindowContext& app)
-    : QWidget(nullptr, kCloseOnlyWindow),
-      m_app(app)
+TfChangeGrout::TfChangeGrout(WindowContext& app) : QWidget(nullptr, kCloseOnlyWindow), m_app(app)
 {
     NameWindow(this, "fChangeGrout", QStringLiteral("Change Grout Color"));
     setFixedSize(269, 168);

@@ -21,9 +21,7 @@
 
 using named_controls::named;
 
-Tftilepen::Tftilepen(WindowContext& app)
-    : QWidget(nullptr, kCloseOnlyWindow),
-      m_app(app)
+Tftilepen::Tftilepen(WindowContext& app) : QWidget(nullptr, kCloseOnlyWindow), m_app(app)
 {
     NameWindow(this, "ftilepen", QStringLiteral("Tile Pen"));
     setFixedSize(242, 482);

@@ -65,9 +65,7 @@ QLabel* InfoLabel(const char* name, QWidget* parent, int y)
 
 } // namespace
 
-TfCellEditor::TfCellEditor(WindowContext& app)
-    : QWidget(nullptr, kCloseOnlyWindow),
-      m_app(app)
+TfCellEditor::TfCellEditor(WindowContext& app) : QWidget(nullptr, kCloseOnlyWindow), m_app(app)
 {
     NameWindow(this, "fCellEditor", QStringLiteral("Tile Picker"));
     setFixedSize(723, 281);

@@ -24,9 +24,7 @@ const char* const kNoRenderer = "Create a mosaic in the new-project window first
 
 } // namespace
 
-Tftilecount::Tftilecount(WindowContext& app)
-    : QWidget(nullptr, kCloseOnlyWindow),
-      m_app(app)
+Tftilecount::Tftilecount(WindowContext& app) : QWidget(nullptr, kCloseOnlyWindow), m_app(app)
 {
     NameWindow(this, "ftilecount", QStringLiteral("Tile count"));
     setFixedSize(368, 522);
@@ -137,8 +135,8 @@ void Tftilecount::SaveClick()
                                         ToQtFilter(QStringLiteral("*.jpg|*.jpg")), QStringLiteral("jpg"));
     if (file.isEmpty()) return;
     const QFileInfo chosen(file);
-    const Result<QStringList> written = SaveTileCountPages(ws(), chosen.absolutePath(), chosen.fileName(),
-                                                           m_app.mainView.progress, m_app.platform());
+    const Result<QStringList> written =
+        SaveTileCountPages(ws(), chosen.absolutePath(), chosen.fileName(), m_app.mainView.progress, m_app.platform());
     if (!written) m_app.message(MessageKind::Error, written.error(), MessageButtons::OK);
 }
 

@@ -1,10 +1,10 @@
 #include "windows/main/overview_window.h"
 
-#include "windows/main/viewing_distance_panel.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/picture_io.h"
 #include "render/overview.h"
 #include "render/working_views.h"
+#include "windows/main/viewing_distance_panel.h"
 #include "windows/widgets/named_controls.h"
 #include "windows/widgets/window_context.h"
 #include "windows/widgets/window_support.h"

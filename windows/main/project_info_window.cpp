@@ -12,8 +12,7 @@
 using named_controls::named;
 
 TfprojectInfo::TfprojectInfo(WindowContext& app)
-    : QWidget(nullptr, kCloseOnlyWindow | Qt::MSWindowsFixedSizeDialogHint),
-      m_app(app)
+    : QWidget(nullptr, kCloseOnlyWindow | Qt::MSWindowsFixedSizeDialogHint), m_app(app)
 {
     NameWindow(this, "fprojectInfo", QStringLiteral("Project Info"));
     setFixedSize(391, 273);

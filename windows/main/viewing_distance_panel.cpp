@@ -1,7 +1,7 @@
 #include "windows/main/viewing_distance_panel.h"
 
-#include "windows/widgets/picture_view.h"
 #include "engine/workspace.h"
+#include "windows/widgets/picture_view.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -92,8 +92,8 @@ void ViewingDistancePanel::showDistance()
     const OpponentPicture photo = SeenFromDistance(m_pair.photo, m_printWidthMm, d);
     const OpponentPicture mosaic = SeenFromDistance(m_pair.mosaic, m_printWidthMm, d);
     m_score = MeanDeltaE76(photo, mosaic);
-    m_scoreLabel->setText(QStringLiteral("Score %1 from %2: %3")
-                              .arg(QString::number(m_score, 'f', 1), DistanceText(d, m_imperial),
-                                   ViewingScoreBand(m_score)));
+    m_scoreLabel->setText(
+        QStringLiteral("Score %1 from %2: %3")
+            .arg(QString::number(m_score, 'f', 1), DistanceText(d, m_imperial), ViewingScoreBand(m_score)));
     m_view->setPicture(SideBySide(SeenPictureToImage(photo), SeenPictureToImage(mosaic), QSize(480, 480)));
 }

@@ -513,8 +513,8 @@ RenderOptionsPage::RenderOptionsPage()
     create->setFont(f);
     progressBar = ::progressBar(this, "pbar1");
     timeCost = label(this, "Label_timecost2", QString(), QRect(8, 432, 608, 18));
-    viewingAdvice = button(this, "bt_viewingAdvice", QStringLiteral("Advice for a viewing distance..."),
-                           QRect(316, 356, 300, 28));
+    viewingAdvice =
+        button(this, "bt_viewingAdvice", QStringLiteral("Advice for a viewing distance..."), QRect(316, 356, 300, 28));
 }
 
 void RenderOptionsPage::readInto(NewProjectSettings& s) const

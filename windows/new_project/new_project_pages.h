@@ -153,8 +153,8 @@ public:
     ColorPickerButton* colorPicker;
     QPushButton* create;
     QPushButton* viewingAdvice; // "bt_viewingAdvice"
-    QProgressBar* progressBar; // "pbar1"
-    QLabel* timeCost;          // "Label_timecost2"
+    QProgressBar* progressBar;  // "pbar1"
+    QLabel* timeCost;           // "Label_timecost2"
     // "tb_coloradj": the advice window sets it to its proposal.
     FractionSlider* colorAdjust() const { return m_colorAdjust; }
 

@@ -44,8 +44,7 @@ constexpr std::int32_t kCircleShapes[4] = {20, 10, 30, 40};
 } // namespace
 
 TfnewprojectADV::TfnewprojectADV(WindowContext& app)
-    : QWidget(nullptr, kCloseOnlyWindow | Qt::MSWindowsFixedSizeDialogHint),
-      m_app(app)
+    : QWidget(nullptr, kCloseOnlyWindow | Qt::MSWindowsFixedSizeDialogHint), m_app(app)
 {
     NameWindow(this, "fnewprojectADV", QStringLiteral("Create Mosaic Project"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -310,8 +309,8 @@ bool TfnewprojectADV::CreateMosaic(Progress* progress)
         return false;
     }
     QString timings = m_options->timeCost->text();
-    const Status st = ::CreateMosaic(ws(), settings(), m_crop, cellPreviewSize(),
-                                     m_app.mainView.picture, progress, &timings);
+    const Status st =
+        ::CreateMosaic(ws(), settings(), m_crop, cellPreviewSize(), m_app.mainView.picture, progress, &timings);
     showMosaicCreated(st, timings);
     return st.ok();
 }
@@ -322,8 +321,8 @@ void TfnewprojectADV::CreateMosaicClick()
     if (command.refused() || !m_app.mainWindow()) return;
     m_options->timeCost->clear();
     QString timings;
-    const Status st = CreateMosaicCommand(ws(), settings(), m_crop, cellPreviewSize(),
-                                          m_app.mainView.picture, m_progress1.get(), &timings);
+    const Status st = CreateMosaicCommand(ws(), settings(), m_crop, cellPreviewSize(), m_app.mainView.picture,
+                                          m_progress1.get(), &timings);
     showMosaicCreated(st, timings);
 }
 

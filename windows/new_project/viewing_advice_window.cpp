@@ -92,8 +92,7 @@ void TfViewingAdvice::TryClick()
 
 void TfViewingAdvice::UseClick()
 {
-    if (m_advice.proposed >= 0)
-        m_apply(m_advice.trials[m_advice.proposed]);
+    if (m_advice.proposed >= 0) m_apply(m_advice.trials[m_advice.proposed]);
 }
 
 TfViewingAdvice* ShowViewingAdvice(QWidget* owner, Workspace& ws, QSpinBox& columns, QSpinBox& rows,

@@ -73,16 +73,14 @@ inline QPushButton* button(QWidget* parent, const char* name, const QString& tex
     return placed(new QPushButton(text, parent), name, geometry);
 }
 
-inline QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
-                           bool checked)
+inline QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, const QRect& geometry, bool checked)
 {
     auto* c = placed(new QCheckBox(text, parent), name, geometry);
     c->setChecked(checked);
     return c;
 }
 
-inline QRadioButton* radio(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
-                           bool checked)
+inline QRadioButton* radio(QWidget* parent, const char* name, const QString& text, const QRect& geometry, bool checked)
 {
     auto* r = placed(new QRadioButton(text, parent), name, geometry);
     r->setChecked(checked);
@@ -94,8 +92,7 @@ inline QGroupBox* groupBox(QWidget* parent, const char* name, const QString& tit
     return placed(new QGroupBox(title, parent), name, geometry);
 }
 
-inline QSpinBox* intField(QWidget* parent, const char* name, int minimum, int maximum, int value,
-                          const QRect& geometry)
+inline QSpinBox* intField(QWidget* parent, const char* name, int minimum, int maximum, int value, const QRect& geometry)
 {
     auto* s = placed(new QSpinBox(parent), name, geometry);
     s->setRange(minimum, maximum);

@@ -20,21 +20,39 @@ MessageAnswer QtMessages::show(MessageKind kind, const QString& text, MessageBut
     box.setText(text);
     box.setWindowTitle(QCoreApplication::applicationName());
     switch (kind) {
-    case MessageKind::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageKind::Error: box.setIcon(QMessageBox::Critical); break;
-    case MessageKind::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageKind::Confirmation: box.setIcon(QMessageBox::Question); break;
+    case MessageKind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageKind::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MessageKind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageKind::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     switch (buttons) {
-    case MessageButtons::OK: box.setStandardButtons(QMessageBox::Ok); break;
-    case MessageButtons::OKCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MessageButtons::OK:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MessageButtons::OKCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
     }
     switch (box.exec()) {
-    case QMessageBox::Yes: return MessageAnswer::Yes;
-    case QMessageBox::No: return MessageAnswer::No;
-    case QMessageBox::Ok: return MessageAnswer::OK;
-    default: return MessageAnswer::Cancel;
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    case QMessageBox::Ok:
+        return MessageAnswer::OK;
+    default:
+        return MessageAnswer::Cancel;
     }
 }
 
@@ -54,8 +72,7 @@ ProgressBarProgress::ProgressBarProgress(QProgressBar* bar, QLabel* label) : m_b
 
 void ProgressBarProgress::setMaximum(int maximum)
 {
-    if (m_bar)
-        m_bar->setMaximum(maximum);
+    if (m_bar) m_bar->setMaximum(maximum);
 }
 
 void ProgressBarProgress::setValue(int value)
@@ -97,8 +114,7 @@ QString QtFileDialogs::getSaveFileName(QWidget* parent, const QString& caption, 
     QFileDialog dialog(parent, caption, folderOrFile, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return WithDefaultSuffix(dialog.selectedFiles().first(), defaultSuffix);
 }
 
@@ -109,7 +125,6 @@ QString QtFileDialogs::getExistingDirectory(QWidget* parent, const QString& capt
 
 QString WithDefaultSuffix(const QString& fileName, const QString& defaultSuffix)
 {
-    if (fileName.isEmpty() || defaultSuffix.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
-        return fileName;
+    if (fileName.isEmpty() || defaultSuffix.isEmpty() || !QFileInfo(fileName).suffix().isEmpty()) return fileName;
     return fileName + QLatin1Char('.') + defaultSuffix;
 }

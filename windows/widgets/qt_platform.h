@@ -66,8 +66,8 @@ public:
                             const QString& filter) override;
     QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& filter) override;
-    QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folderOrFile,
-                            const QString& filter, const QString& defaultSuffix) override;
+    QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folderOrFile, const QString& filter,
+                            const QString& defaultSuffix) override;
     QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& folder) override;
 };
 

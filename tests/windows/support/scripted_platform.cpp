@@ -3,8 +3,7 @@
 MessageAnswer ScriptedMessages::show(MessageKind kind, const QString& text, MessageButtons buttons)
 {
     shown.append(Shown{kind, text, buttons});
-    if (!m_answers.isEmpty())
-        return m_answers.dequeue();
+    if (!m_answers.isEmpty()) return m_answers.dequeue();
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::OK;
 }
 
@@ -29,7 +28,7 @@ QString ScriptedDialogs::getOpenFileName(QWidget*, const QString& caption, const
 }
 
 QStringList ScriptedDialogs::getOpenFileNames(QWidget*, const QString& caption, const QString& folder,
-                                             const QString& filter)
+                                              const QString& filter)
 {
     asked.append(Asked{QStringLiteral("openMany"), caption, folder, filter, {}});
     QStringList a = next();
@@ -38,7 +37,7 @@ QStringList ScriptedDialogs::getOpenFileNames(QWidget*, const QString& caption, 
 }
 
 QString ScriptedDialogs::getSaveFileName(QWidget*, const QString& caption, const QString& folderOrFile,
-                                        const QString& filter, const QString& defaultSuffix)
+                                         const QString& filter, const QString& defaultSuffix)
 {
     asked.append(Asked{QStringLiteral("save"), caption, folderOrFile, filter, defaultSuffix});
     const QStringList a = next();
