@@ -56,7 +56,9 @@ void expectPlainLines(const QString& err)
     EXPECT_FALSE(err.contains('\r')) << err.toStdString();
     EXPECT_FALSE(err.contains(QChar(0x1b))) << err.toStdString();
     for (const QString& line : err.split('\n'))
-        if (line.contains("quillary-cli:")) EXPECT_TRUE(line.startsWith("quillary-cli:")) << line.toStdString();
+        if (line.contains("quillary-cli:")) {
+            EXPECT_TRUE(line.startsWith("quillary-cli:")) << line.toStdString();
+        }
 }
 
 } // namespace

@@ -81,7 +81,9 @@ TEST(OrderedPipeline, CommitsEveryResultInIndexOrderAndBoundsTheLookAhead)
         // has come (the pipeline no longer holds it) but its commit has not finished.
         EXPECT_LE(peakAhead.load(), lookAhead + 1);
         EXPECT_LE(counters.maxTakenAhead, lookAhead);
-        if (workers > 1 && c.count > 2 * lookAhead) EXPECT_GT(counters.maxPreparing, 1);
+        if (workers > 1 && c.count > 2 * lookAhead) {
+            EXPECT_GT(counters.maxPreparing, 1);
+        }
     }
 }
 
@@ -151,7 +153,7 @@ TEST(OrderedPipeline, AStopEndsTheRunAndHandsWorkMadeAheadToDrop)
         std::atomic<int> prepared{0};
         std::vector<int> committed, dropped;
         const int commits = RunOrderedPipeline<int>(
-            n, OrderedPipelineOptions{.threads = threads},
+            n, OrderedPipelineOptions{.threads = threads, .whileWaiting = {}},
             [&](int i, int) {
                 ++prepared;
                 return i;
@@ -185,7 +187,7 @@ TEST(OrderedPipeline, AFailingPrepareIsRethrownAtItsTurnAfterTheItemsBeforeIt)
         SCOPED_TRACE(threads);
         std::vector<int> committed;
         EXPECT_THROW(RunOrderedPipeline<int>(
-                         30, OrderedPipelineOptions{.threads = threads},
+                         30, OrderedPipelineOptions{.threads = threads, .whileWaiting = {}},
                          [&](int i, int) {
                              if (i == 7) throw std::runtime_error("unreadable");
                              return i;
@@ -205,7 +207,9 @@ TEST(CopyFilesInOrder, AFailedCopyStopsWithExactlyTheCopiesBeforeItInPlace)
     std::vector<FileCopy> copies;
     for (int i = 0; i < 12; ++i) {
         const QString name = QStringLiteral("tile%1.jpg").arg(i);
-        if (i != 8) ASSERT_TRUE(writeFileAtomically(from.filePath(name), QByteArray(100 + i, char('a' + i))).ok());
+        if (i != 8) {
+            ASSERT_TRUE(writeFileAtomically(from.filePath(name), QByteArray(100 + i, char('a' + i))).ok());
+        }
         copies.push_back(FileCopy{from.filePath(name), to.filePath(name)});
     }
     for (const int threads : {1, 4}) {
