@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <climits>
+#include <csignal>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -153,4 +157,34 @@ TEST(OutputWriters, AFailedWriteKeepsThePreviousFile)
         EXPECT_EQ(ReadFileBytes(path), before);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QLatin1String(c.file)});
     }
+}
+
+// A disk that fills while the workbook is zipped: the message says why in the system's
+// words (a file-size limit stands in for the full disk: the writes fail alike), the
+// previous workbook stays and no temporary file is left.
+TEST(OutputWriters, ASpreadsheetThatCannotBeWrittenSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.xlsx"));
+    ASSERT_TRUE(WriteXlsxSheet(path, {QStringLiteral("A")}, {{QVariant(1)}}).ok());
+    const QByteArray before = ReadFileBytes(path);
+    std::vector<std::vector<QVariant>> rows;
+    for (int r = 0; r < 20000; ++r)
+        rows.push_back({QVariant(r), QVariant(QStringLiteral("tile %1 of a large library").arg(r))});
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 8 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const Status st = WriteXlsxSheet(path, {QStringLiteral("A"), QStringLiteral("B")}, rows);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_FALSE(st.ok());
+    EXPECT_TRUE(st.error().startsWith(path)) << st.error().toStdString();
+    EXPECT_TRUE(st.error().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << st.error().toStdString();
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("sheet.xlsx")});
 }
