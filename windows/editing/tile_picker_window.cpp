@@ -164,6 +164,7 @@ void TfCellEditor::CandidateClick(double x)
         m_app.message(MessageKind::Error, st.error(), MessageButtons::OK);
         return;
     }
+    m_app.setProjectModified();
     ShowCellDetails(m_selected.X, m_selected.Y);
 }
 
@@ -177,6 +178,9 @@ void TfCellEditor::ShowStrip()
 void TfCellEditor::hideEvent(QHideEvent* event)
 {
     // A window manager hiding the picker with its minimised main window is no closing.
-    if (!event->spontaneous()) m_app.mainView.SelectMode = false;
+    if (!event->spontaneous() && m_app.mainView.SelectMode) {
+        m_app.mainView.SelectMode = false;
+        if (m_app.commands.editModesChanged) m_app.commands.editModesChanged();
+    }
     QWidget::hideEvent(event);
 }

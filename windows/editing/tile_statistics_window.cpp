@@ -162,5 +162,5 @@ void Tftilecount::ExportClick()
 
 void Tftilecount::showWithoutRefill()
 {
-    ShowWithParent(this, m_app.mainWindow());
+    ShowToolWindow(this, m_app.mainWindow());
 }
