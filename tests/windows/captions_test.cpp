@@ -5,6 +5,9 @@
 #include "tests/windows/support/rendered_project.h"
 #include "tests/windows/support/scripted_platform.h"
 #include "tests/windows/support/window_driving.h"
+#include "windows/editing/tile_picker_window.h"
+#include "windows/main/main_window.h"
+#include "windows/new_project/new_project_window.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -74,6 +77,21 @@ private slots:
         const QString e = MakeRenderedProject(t.app(), t.documents.filePath("project"));
         QVERIFY2(e.isEmpty(), qPrintable(e));
         t.app().fnewprojectADV->InitNewProjectWindow();
+        // The readouts as a large mosaic fills them.
+        const struct {
+            QWidget* window;
+            const char* label;
+            const char* text;
+        } readouts[] = {
+            {t.app().fCellEditor, "lb_cellpos", "Pos: X4464.00 Y12572.00"},
+            {t.app().fCellEditor, "lb_cellcolor", "R255 G255 B255"},
+            {t.app().fCellEditor, "lb_tileid", "Tile ID: 123456"},
+        };
+        for (const auto& r : readouts) {
+            auto* l = Control<QLabel>(r.window, r.label);
+            QVERIFY2(l, r.label);
+            l->setText(QString::fromLatin1(r.text));
+        }
         QStringList clipped;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName().isEmpty() || w->isWindow() == false) continue;

@@ -487,6 +487,40 @@ private slots:
         QVERIFY(t.app().projectModified());
     }
 
+    void aLibraryTooSmallForTheCellsIsToldBeforeCreating()
+    {
+        for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+            qInfo("answer %d", int(answer));
+            TestApp t;
+            t.app().createWindows();
+            const QString e = WriteFixtureLibrary(QDir(t.ws().folders.userLibraryFolder).filePath("Few"),
+                                                  {{"a.png", 0xFFFF0000, {}}, {"b.png", 0xFF0000FF, {}}});
+            QVERIFY2(e.isEmpty(), qPrintable(e));
+            QVERIFY(InstallBuiltinPattern(t.ws().folders.programPatternFolder, "10_Rectangle.pat"));
+            QVERIFY(ShowAndWait(t.app().Form1));
+            TfnewprojectADV* np = t.app().fnewprojectADV;
+            np->InitNewProjectWindow();
+            np->showOver(t.app().Form1);
+            t.dialogs.answer(WritePhoto(t.documents.filePath("photo.png")));
+            QVERIFY(ClickButton(np, "bt_pickmainimage"));
+            // Two tiles used at most 50 times on the default 48 x 48 grid.
+            auto* tabs = Control<QTabWidget>(np, "TabControl1");
+            tabs->setCurrentIndex(0);
+            t.messages.answer(answer);
+            QVERIFY(ClickButton(np, "bt_createmosaic"));
+            QCOMPARE(t.messages.shown.size(), 1);
+            QCOMPARE(t.messages.shown[0].buttons, MessageButtons::YesNo);
+            QVERIFY2(t.messages.shown[0].text.startsWith(
+                         "With 2 tiles used at most 50 times each, 2204 of 2304 cells will stay empty."),
+                     qPrintable(t.messages.shown[0].text));
+            QCOMPARE(t.ws().mproject.Rendered, answer == MessageAnswer::Yes);
+            if (answer == MessageAnswer::No) {
+                QVERIFY(np->isVisible());
+                QCOMPARE(tabs->tabText(tabs->currentIndex()), QString("Render Option"));
+            }
+        }
+    }
+
     void userManualFailuresSayWhereTheManualIs()
     {
         struct Case {

@@ -3,6 +3,7 @@
 #include "engine/workspace.h"
 #include "output/cell_edit.h"
 #include "output/cell_texts.h"
+#include "windows/widgets/fitting_label.h"
 #include "windows/widgets/named_controls.h"
 #include "windows/widgets/picture_view.h"
 #include "windows/widgets/window_context.h"
@@ -57,7 +58,9 @@ private:
 
 QLabel* InfoLabel(const char* name, QWidget* parent, int y)
 {
-    auto* label = new QLabel(parent);
+    // The position grows with the mosaic; the readouts shrink their font rather than
+    // cut off their text.
+    auto* label = new FittingLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(8, y, 132, 18);
     return label;

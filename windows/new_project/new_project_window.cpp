@@ -334,6 +334,17 @@ void TfnewprojectADV::CreateMosaicClick()
 {
     WindowContext::LongCommand command(m_app);
     if (command.refused() || !m_app.mainWindow()) return;
+    // A library too small for the cells under the use limit would leave much of the
+    // mosaic blank without a word.
+    if (const QString warning = EmptyCellsWarning(settings(), ws().mtilelib.Count); !warning.isEmpty()) {
+        const MessageAnswer go = m_app.message(
+            MessageKind::Warning, warning + QStringLiteral("\n\nCreate the mosaic anyway? No goes back to the options."),
+            MessageButtons::YesNo);
+        if (go != MessageAnswer::Yes) {
+            m_tabs->setCurrentWidget(m_options);
+            return;
+        }
+    }
     // The button stays disabled while the mosaic is made, so that a second click is
     // visibly refused rather than silently ignored.
     m_options->create->setEnabled(false);

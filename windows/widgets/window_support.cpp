@@ -69,7 +69,7 @@ QStringList DroppedPaths(const QMimeData* data)
 bool IsPhotoFileName(const QString& path)
 {
     static const QStringList kSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                          QStringLiteral("bmp")};
+                                          QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff")};
     return kSuffixes.contains(QFileInfo(path).suffix().toLower());
 }
 
