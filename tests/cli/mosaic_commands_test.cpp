@@ -127,8 +127,18 @@ TEST_F(MosaicCommands, CreateWarnsWhenTheUseLimitLeavesCellsEmpty)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QStringList args = QStringList{"mosaic", "create", "--photo", photo, "--library", library, "--out",
-                                             dir.filePath(QString("p%1").arg(n++)), "--cols", "5", "--rows", "5",
+        const QStringList args = QStringList{"mosaic",
+                                             "create",
+                                             "--photo",
+                                             photo,
+                                             "--library",
+                                             library,
+                                             "--out",
+                                             dir.filePath(QString("p%1").arg(n++)),
+                                             "--cols",
+                                             "5",
+                                             "--rows",
+                                             "5",
                                              "--no-repeat-radius"} +
                                  c.extra;
         const CliRun r = run(args);

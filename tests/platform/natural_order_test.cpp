@@ -34,13 +34,12 @@ TEST(NaturalOrderTest, PairsCompareAsPeopleRead)
 
 TEST(NaturalOrderTest, SortsAPatternFolderAsThePackIntends)
 {
-    const QStringList names = {"40_Hexagon.pat", "100_Circle.pat", "10_Rectangle.pat", "20_Brick.pat",
-                               "11_Square.pat"};
+    const QStringList names = {"40_Hexagon.pat", "100_Circle.pat", "10_Rectangle.pat", "20_Brick.pat", "11_Square.pat"};
     QStringList sorted;
     for (const qsizetype i : NaturalOrder(names))
         sorted << names[i];
-    EXPECT_EQ(sorted, (QStringList{"10_Rectangle.pat", "11_Square.pat", "20_Brick.pat", "40_Hexagon.pat",
-                                   "100_Circle.pat"}));
+    EXPECT_EQ(sorted,
+              (QStringList{"10_Rectangle.pat", "11_Square.pat", "20_Brick.pat", "40_Hexagon.pat", "100_Circle.pat"}));
 }
 
 } // namespace

@@ -307,5 +307,6 @@ TEST(EmptyCellsWarning, CountsTheCellsTheUseLimitLeavesEmpty)
         EXPECT_EQ(EmptyCellsWarning(s, c.tiles).isEmpty(), c.empty == 0);
     }
     NewProjectSettings s;
-    EXPECT_EQ(EmptyCellsWarning(s, 9), QString("With 9 tiles used at most 50 times each, 1854 of 2304 cells will stay empty."));
+    EXPECT_EQ(EmptyCellsWarning(s, 9),
+              QString("With 9 tiles used at most 50 times each, 1854 of 2304 cells will stay empty."));
 }

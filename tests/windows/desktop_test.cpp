@@ -222,8 +222,8 @@ private slots:
     {
         struct Case {
             const char* name;
-            bool browserAsks;    // the library browser (on top) is the active window
-            bool browserShown;   // the library browser is on screen
+            bool browserAsks;  // the library browser (on top) is the active window
+            bool browserShown; // the library browser is on screen
             bool expectOnTop;
         };
         const Case cases[] = {
@@ -353,8 +353,9 @@ private slots:
         const double z = r.form()->zoom();
         QVERIFY(std::abs(z - fit * 1.25 * 1.25) < 0.001);
         const QPointF after = (QPointF(r.scroll()) + at) / z;
-        QVERIFY2(std::abs(after.x() - before.x()) < 2 && std::abs(after.y() - before.y()) < 2,
-                 qPrintable(QString("%1,%2 became %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+        QVERIFY2(
+            std::abs(after.x() - before.x()) < 2 && std::abs(after.y() - before.y()) < 2,
+            qPrintable(QString("%1,%2 became %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
         QCOMPARE(r.scaleText(), ScaleText(z));
         QVERIFY(std::abs(r.sliderZoom() - z) < 0.0001);
         // From fit to 400 %.

@@ -177,9 +177,11 @@ private slots:
         QVERIFY(image->width() >= box->viewport()->width() - 2 || image->height() >= box->viewport()->height() - 2);
         // The main window itself is on the screen.
         const QRect screen = r.form()->screen()->availableGeometry();
-        QVERIFY2(screen.contains(r.form()->frameGeometry()),
-                 qPrintable(QString("%1,%2 %3x%4").arg(r.form()->frameGeometry().x()).arg(r.form()->frameGeometry().y())
-                                .arg(r.form()->frameGeometry().width()).arg(r.form()->frameGeometry().height())));
+        QVERIFY2(screen.contains(r.form()->frameGeometry()), qPrintable(QString("%1,%2 %3x%4")
+                                                                            .arg(r.form()->frameGeometry().x())
+                                                                            .arg(r.form()->frameGeometry().y())
+                                                                            .arg(r.form()->frameGeometry().width())
+                                                                            .arg(r.form()->frameGeometry().height())));
     }
 };
 

@@ -15,19 +15,19 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QKeyEvent>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -397,10 +397,9 @@ void TForm1::onScaleChanged(int hundredths)
     m_scaleLabel->setText(QStringLiteral("Scale: ") + FormatFixed(z, 2, 4));
     const QSize viewport = m_scrollBox->viewport()->size();
     const QPointF centre(viewport.width() / 2.0, viewport.height() / 2.0);
-    const QPointF picturePoint = (QPointF(m_scrollBox->horizontalScrollBar()->value(),
-                                          m_scrollBox->verticalScrollBar()->value()) +
-                                  centre) /
-                                 m_view->zoom();
+    const QPointF picturePoint =
+        (QPointF(m_scrollBox->horizontalScrollBar()->value(), m_scrollBox->verticalScrollBar()->value()) + centre) /
+        m_view->zoom();
     m_view->setZoom(z);
     m_scrollBox->horizontalScrollBar()->setValue(qRound(picturePoint.x() * z - centre.x()));
     m_scrollBox->verticalScrollBar()->setValue(qRound(picturePoint.y() * z - centre.y()));

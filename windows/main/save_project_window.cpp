@@ -8,10 +8,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
-#include <QPointer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 using named_controls::named;

@@ -18,8 +18,8 @@ public:
     void SuggestFolder();
     // "Save Mosaic": an empty name or folder is reported and the dialog stays open; an
     // existing folder that is not empty is saved into only after a Yes, a missing one is
-    // created (after a Yes unless it is straight inside the projects folder). The dialog then closes, except when saving failed (the reason
-    // is shown) or another long command was running.
+    // created (after a Yes unless it is straight inside the projects folder). The dialog then closes, except when
+    // saving failed (the reason is shown) or another long command was running.
     void SaveMosaic();
     // Shows the dialog over the main window, keeping the last name and folder.
     void showOver(QWidget* over);

@@ -21,9 +21,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
-#include <QLabel>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
@@ -335,11 +335,14 @@ void TfnewprojectADV::CreateMosaicClick()
     WindowContext::LongCommand command(m_app);
     if (command.refused() || !m_app.mainWindow()) return;
     // A library too small for the cells under the use limit would leave much of the
-    // mosaic blank without a word.
-    if (const QString warning = EmptyCellsWarning(settings(), ws().mtilelib.Count); !warning.isEmpty()) {
-        const MessageAnswer go = m_app.message(
-            MessageKind::Warning, warning + QStringLiteral("\n\nCreate the mosaic anyway? No goes back to the options."),
-            MessageButtons::YesNo);
+    // mosaic blank without a word. (No photo or no tiles at all are refused below.)
+    const bool creatable = !ws().mainImage.isNull() && ws().mtilelib.Count > 0;
+    if (const QString warning = creatable ? EmptyCellsWarning(settings(), ws().mtilelib.Count) : QString();
+        !warning.isEmpty()) {
+        const MessageAnswer go =
+            m_app.message(MessageKind::Warning,
+                          warning + QStringLiteral("\n\nCreate the mosaic anyway? No goes back to the options."),
+                          MessageButtons::YesNo);
         if (go != MessageAnswer::Yes) {
             m_tabs->setCurrentWidget(m_options);
             return;

@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QUrl>
 #include <QScreen>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 void CentreWindow(QWidget* window, QWidget* over)
