@@ -184,6 +184,9 @@ int cmdMosaicCreate(const QStringList& args)
     // As in the window, the grout colour defaults to the photo's average colour.
     if (!groutGiven && average) s.bgColor = *average;
 
+    if (const QString warning = EmptyCellsWarning(s, ws->mtilelib.Count); !warning.isEmpty())
+        printError(QStringLiteral("warning: ") + warning);
+
     QImage view;
     QString timings;
     {

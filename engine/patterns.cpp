@@ -1,5 +1,7 @@
 #include "engine/patterns.h"
 
+#include "platform/natural_order.h"
+
 #include "imaging/shapes.h"
 
 #include <QDir>
@@ -34,9 +36,13 @@ void appendPatternFiles(QStringList& names, QStringList& paths, const QString& f
     if (folder.isEmpty()) return;
     const QDir dir(folder);
     const QFileInfoList entries = dir.entryInfoList(QStringList{QStringLiteral("*.pat")}, QDir::Files, QDir::Unsorted);
-    for (const QFileInfo& entry : entries) {
-        names << entry.fileName();
-        paths << entry.absoluteFilePath();
+    // The pattern pack numbers its files in the order it means them to be offered.
+    QStringList found;
+    for (const QFileInfo& entry : entries)
+        found << entry.fileName();
+    for (const qsizetype i : NaturalOrder(found)) {
+        names << entries[i].fileName();
+        paths << entries[i].absoluteFilePath();
     }
 }
 

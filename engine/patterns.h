@@ -34,7 +34,7 @@ TRectF PatternCellRect(int x, int y, float cellWidth, float cellHeight, float ga
 // Masks of the pattern's group positions into masks[row][column].
 void BuildPatternShapeMasks(ShapeMasks& masks, const TpatternCfg& pattern);
 
-// Pattern files ("*.pat", ordinary files, in directory order) of the program folder,
-// then the user folder; names with extension and full paths, index-parallel.
+// Pattern files ("*.pat", ordinary files, by name with numbers compared as numbers) of
+// the program folder, then the user folder; names with extension and full paths, index-parallel.
 void ListPatterns(QStringList& names, QStringList& paths, const QString& programPatternFolder,
                   const QString& userPatternFolder);

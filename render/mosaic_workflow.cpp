@@ -210,6 +210,26 @@ Status CreateMosaic(Workspace& ws, const NewProjectSettings& s, const CropState&
     return drawFinalMosaic(ws, mainView, progress);
 }
 
+int CellsLeftEmptyByUseLimit(const NewProjectSettings& s, int tiles)
+{
+    if (s.patternPage != 0 || !s.repeatMaxOn) return 0;
+    const std::int64_t cells = std::int64_t(truncToInt(s.horizontalCount)) * truncToInt(s.verticalCount);
+    const std::int64_t fillable = std::int64_t(std::max(tiles, 0)) * std::max(truncToInt(s.repeatMax), 0);
+    return cells > fillable ? int(cells - fillable) : 0;
+}
+
+QString EmptyCellsWarning(const NewProjectSettings& s, int tiles)
+{
+    const int empty = CellsLeftEmptyByUseLimit(s, tiles);
+    if (empty <= 0) return {};
+    const std::int64_t cells = std::int64_t(truncToInt(s.horizontalCount)) * truncToInt(s.verticalCount);
+    return QStringLiteral("With %1 tiles used at most %2 times each, %3 of %4 cells will stay empty.")
+        .arg(tiles)
+        .arg(truncToInt(s.repeatMax))
+        .arg(empty)
+        .arg(cells);
+}
+
 Status CreateMosaicCommand(Workspace& ws, const NewProjectSettings& s, const CropState& crop, QSize cellPreviewSize,
                            QImage& mainView, Progress* progress, QString* timeLabel)
 {

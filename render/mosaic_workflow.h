@@ -62,6 +62,15 @@ struct NewProjectSettings {
     TAlphaColor bgColor = 0xFFFFF8DC; // cornsilk
 };
 
+// The cells a grid mosaic of `s` leaves without a tile because the use limit runs out:
+// horizontalCount x verticalCount cells against `tiles` tiles used at most repeatMax
+// times each. 0 when the limit is off or the tiles suffice, and for the circle layout,
+// whose cell count is known only after its layout.
+int CellsLeftEmptyByUseLimit(const NewProjectSettings& s, int tiles);
+// What the user is told about it ("With 9 tiles used at most 50 times each, 1854 of
+// 2304 cells will stay empty."); empty when no cell stays empty.
+QString EmptyCellsWarning(const NewProjectSettings& s, int tiles);
+
 // The unit texts of C_MosaicUnit, by index.
 QString SizeUnitText(int unitIndex);
 

@@ -1,5 +1,7 @@
 #include "tilelib/library_building.h"
 
+#include "platform/natural_order.h"
+
 #include "imaging/bitmap_ops.h"
 #include "imaging/color_measure.h"
 #include "imaging/fonts.h"
@@ -508,11 +510,20 @@ void ListTilelibs(QStringList& names, QStringList& folders, const QString& progr
         scanned << canonical;
         const QStringList entries =
             QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+        QStringList rootNames, rootFolders;
         for (const QString& entry : entries) {
             const QString folder = joinPath(root, entry);
             if (!IsTilelibFolder(folder)) continue;
-            names << ReadTilelibCfg(GetTilelibFileName(folder)).name.get();
-            folders << folder;
+            rootNames << ReadTilelibCfg(GetTilelibFileName(folder)).name.get();
+            rootFolders << folder;
+        }
+        // By name (then folder), so the first library does not depend on the file system.
+        QStringList keys;
+        for (qsizetype i = 0; i < rootNames.size(); ++i)
+            keys << rootNames[i] + QChar(0) + QFileInfo(rootFolders[i]).fileName();
+        for (const qsizetype i : NaturalOrder(keys)) {
+            names << rootNames[i];
+            folders << rootFolders[i];
         }
     }
 }

@@ -51,8 +51,8 @@ Status CreateTileLibrary(TTilelib& lib, const QString& folder, const QString& na
 // Clears both lists and appends one entry per library folder found: the display name to
 // `names` and the folder (root joined with the entry name) to `folders`, at the same
 // position. Roots are scanned in the order given (the program's library folder first,
-// then the user's); within a root, sub-folders come in the order the file system returns
-// them and only those holding an imagelib.dat are listed. An empty or missing root gives
+// then the user's); within a root, libraries come by name (numbers compared as numbers,
+// then by folder name) and only sub-folders holding an imagelib.dat are listed. An empty or missing root gives
 // nothing, and a second root that is the same folder as the first is not scanned again.
 void ListTilelibs(QStringList& names, QStringList& folders, const QString& programRoot, const QString& userRoot);
 

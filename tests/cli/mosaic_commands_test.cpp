@@ -111,3 +111,41 @@ TEST_F(MosaicCommands, RefusesANonEmptyFolderABadLibraryAndBadOptions)
     r = run({"mosaic", "export", dir.filePath("nowhere"), "--out", dir.filePath("x.png")});
     EXPECT_EQ(r.exitCode, 1);
 }
+
+TEST_F(MosaicCommands, CreateWarnsWhenTheUseLimitLeavesCellsEmpty)
+{
+    struct Case {
+        const char* name;
+        QStringList extra;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"eight tiles used at most three times on 5 x 5 cells", {"--repeat-max", "3"}, true},
+        {"enough uses", {"--repeat-max", "4"}, false},
+        {"no limit", {"--no-repeat-max"}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList args = QStringList{"mosaic",
+                                             "create",
+                                             "--photo",
+                                             photo,
+                                             "--library",
+                                             library,
+                                             "--out",
+                                             dir.filePath(QString("p%1").arg(n++)),
+                                             "--cols",
+                                             "5",
+                                             "--rows",
+                                             "5",
+                                             "--no-repeat-radius"} +
+                                 c.extra;
+        const CliRun r = run(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err.contains("warning: With 8 tiles used at most 3 times each, 1 of 25 cells will stay empty."),
+                  c.warns)
+            << r.err.toStdString();
+        EXPECT_EQ(r.err.contains("warning:"), c.warns) << r.err.toStdString();
+    }
+}

@@ -277,3 +277,36 @@ TEST(RenderMosaicAgain, SearchesTheCurrentLayoutAgainAndKeepsTheEnableFlags)
     EXPECT_FLOAT_EQ(f.ws->mproject.Cells[0][1].CellRectReal.Left, left); // the layout stays
     EXPECT_TRUE(f.ws->mproject.Rendered);
 }
+
+TEST(EmptyCellsWarning, CountsTheCellsTheUseLimitLeavesEmpty)
+{
+    struct Case {
+        const char* name;
+        int cols, rows, tiles, limit;
+        bool limitOn;
+        int page;
+        int empty;
+    };
+    const Case cases[] = {
+        {"nine tiles at 50 on 48 x 48", 48, 48, 9, 50, true, 0, 2304 - 450},
+        {"exactly enough", 10, 10, 4, 25, true, 0, 0},
+        {"one cell short", 10, 10, 3, 33, true, 0, 1},
+        {"limit off", 48, 48, 9, 50, false, 0, 0},
+        {"no tiles", 5, 5, 0, 50, true, 0, 25},
+        {"circles are not counted before their layout", 48, 48, 1, 1, true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewProjectSettings s;
+        s.horizontalCount = c.cols;
+        s.verticalCount = c.rows;
+        s.repeatMax = c.limit;
+        s.repeatMaxOn = c.limitOn;
+        s.patternPage = c.page;
+        EXPECT_EQ(CellsLeftEmptyByUseLimit(s, c.tiles), c.empty);
+        EXPECT_EQ(EmptyCellsWarning(s, c.tiles).isEmpty(), c.empty == 0);
+    }
+    NewProjectSettings s;
+    EXPECT_EQ(EmptyCellsWarning(s, 9),
+              QString("With 9 tiles used at most 50 times each, 1854 of 2304 cells will stay empty."));
+}

@@ -317,7 +317,12 @@ private slots:
         QCOMPARE(r.form()->Image1().cacheKey(), key);
         QCOMPARE(Control(r.form(), "Image1")->size(), QSize(8, 8));
 
+        // The bar reaches 400 %, for looking at single tiles.
         QTest::keyClick(bar, Qt::Key_End);
+        QCOMPARE(Control<QLabel>(r.form(), "lb_scale")->text(), QString("Scale: 4.00"));
+        QCOMPARE(r.form()->Image1().cacheKey(), key);
+        QCOMPARE(Control(r.form(), "Image1")->size(), QSize(320, 320));
+        bar->setValue(10000);
         QCOMPARE(Control<QLabel>(r.form(), "lb_scale")->text(), QString("Scale: 1.00"));
         QCOMPARE(r.form()->Image1().cacheKey(), key);
         QCOMPARE(Control(r.form(), "Image1")->size(), QSize(80, 80));
@@ -419,6 +424,7 @@ private slots:
     void helpAndLinks()
     {
         Running r;
+        QVERIFY(WriteAll(r.ws().folders.DataRoot + "/QLYhelp.pdf", "%PDF-1.4\n"));
         QVERIFY(ClickButton(r.form(), "bt_help"));
         QVERIFY(TriggerMenuItem(r.form(), "MI_manual"));
         QVERIFY(TriggerMenuItem(r.form(), "MI_website"));

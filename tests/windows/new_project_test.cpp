@@ -161,7 +161,8 @@ private slots:
         Window win(true, true, /*init=*/false);
         TfnewprojectADV* w = win.w;
         QCOMPARE(w->windowTitle(), QString("Create Mosaic Project"));
-        QCOMPARE(w->size(), QSize(631, 495));
+        // The pages, and under them the row of Back and Next.
+        QCOMPARE(w->size(), QSize(631, 495 + 38));
         QCOMPARE(w->minimumSize(), w->maximumSize());
         QVERIFY(!w->isVisible());
         auto* tabs = win.c<QTabWidget>("TabControl1");
@@ -541,11 +542,12 @@ private slots:
         Window win;
         win.pickPhoto(win.writePhoto());
         win.setCounts(8, 8);
-        bool wasBusy = false;
+        bool wasBusy = false, enabledDuring = true;
         int beepsBefore = -1, beepsAfter = -1;
         QString labelDuring;
         QTimer::singleShot(0, win.w, [&] {
             wasBusy = win.t.app().busy();
+            enabledDuring = win.c<QPushButton>("bt_createmosaic")->isEnabled();
             beepsBefore = win.t.shell.beeps;
             ClickButton(win.w, "bt_createmosaic");
             beepsAfter = win.t.shell.beeps;
@@ -553,9 +555,12 @@ private slots:
         });
         ClickButton(win.w, "bt_createmosaic");
         QVERIFY(wasBusy);
-        // The second click only beeped; the first run went on and finished with its own beep.
-        QCOMPARE(beepsAfter, beepsBefore + 1);
-        QCOMPARE(win.t.shell.beeps, 2);
+        // The button is disabled while the mosaic is made, so the second click does
+        // nothing; the first run went on and finished with its own beep.
+        QVERIFY(!enabledDuring);
+        QCOMPARE(beepsAfter, beepsBefore);
+        QCOMPARE(win.t.shell.beeps, 1);
+        QVERIFY(win.c<QPushButton>("bt_createmosaic")->isEnabled());
         QVERIFY(labelDuring.isEmpty());
         QVERIFY(win.everyCellHasATile());
         QVERIFY(!win.t.app().busy());

@@ -61,17 +61,30 @@ private slots:
         QCOMPARE(s.dialog->size(), QSize(489, 160));
         QCOMPARE((s.dialog->windowFlags() & Qt::Tool), Qt::Tool);
         QCOMPARE(s.name()->text(), QString("New Mosaic Project"));
-        QVERIFY(s.folder()->text().isEmpty());
+        // The folder is filled from the start: the projects folder and the dated name.
+        QCOMPARE(s.folder()->text(), QDir(s.ws().folders.projectsFolder).filePath("New Mosaic Project2020-2-5-9-7-3"));
         QCOMPARE(Control<QAbstractButton>(s.dialog, "bt_select")->text(), QString("Select..."));
         QCOMPARE(Control<QAbstractButton>(s.dialog, "bt_savemosaic")->text(), QString("Save Mosaic"));
         ClickButton(s.dialog, "bt_cancel");
         QVERIFY(!s.dialog->isVisible());
     }
 
-    void savingBeforeTypingAsksForAFolder()
+    void savingAtOnceUsesTheSuggestedFolder()
     {
         Saving s;
         s.open();
+        const QString suggested = s.folder()->text();
+        ClickButton(s.dialog, "bt_savemosaic");
+        QVERIFY2(s.t.messages.shown.isEmpty(), qPrintable(s.t.messages.texts().join('\n')));
+        QVERIFY(!s.dialog->isVisible());
+        QCOMPARE(s.entries(suggested), kProjectEntries);
+    }
+
+    void savingWithoutAFolderAsksForOne()
+    {
+        Saving s;
+        s.open();
+        s.folder()->clear();
         ClickButton(s.dialog, "bt_savemosaic");
         QCOMPARE(s.t.messages.texts(), QStringList{"Please select a folder to store your image lib!"});
         QCOMPARE(s.t.messages.shown[0].kind, MessageKind::Error);
@@ -275,7 +288,8 @@ private slots:
         const QString folder = Control<QLineEdit>(dialog, "ed_folder")->text();
         QCOMPARE(folder, QDir(t.ws().folders.projectsFolder).filePath("Bridge2020-2-5-9-7-3"));
         ClickButton(dialog, "bt_savemosaic");
-        QCOMPARE(t.messages.texts(), QStringList{"The folder does not exists, create?"});
+        // The suggested folder in the projects folder is created without a question.
+        QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.texts().join('\n')));
         QVERIFY(!dialog->isVisible());
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), kProjectEntries);
         QCOMPARE(QDir(folder + "/ready").entryList(QDir::Files).size(), t.ws().mtilelib.Count);

@@ -26,6 +26,8 @@
 #include "windows/new_project/new_project_window.h"
 #include "windows/widgets/window_support.h"
 
+#include <QStatusBar>
+
 #include <memory>
 
 AppContext::AppContext(AppOptions options) : WindowContext(std::move(options)) {}
@@ -83,6 +85,16 @@ void AppContext::connectMainWindow()
         fnewprojectADV->showOver(Form1);
     };
     commands.showSaveProject = [this] { fSaveProject->showOver(Form1); };
+    commands.saveProjectAndWait = [this] { return fSaveProject->saveAndWait(Form1); };
+    commands.editModesChanged = [this] { Form1->ShowEditModes(); };
+    commands.projectStateChanged = [this] { Form1->UpdateTitle(); };
+    commands.mosaicReady = [this] { Form1->MosaicReady(); };
+    commands.showStatus = [this](const QString& text) { Form1->statusBar()->showMessage(text, 10000); };
+    commands.newProjectWithPhoto = [this](const QString& photo) {
+        fnewprojectADV->InitNewProjectWindow();
+        fnewprojectADV->showOver(Form1);
+        fnewprojectADV->LoadMainImage(photo);
+    };
     commands.showProjectInfo = [this] { fprojectInfo->showOver(Form1); };
     commands.showOverview = [this] { foverview->showOver(Form1); };
     commands.showAbout = [this] { fabout->showOver(Form1); };
@@ -95,6 +107,7 @@ void AppContext::connectMainWindow()
         if (busy.refused()) return Status::alreadyShown();
         Status st = RenderMosaicAgain(ws(), mainView.picture, progress);
         showMainPicture();
+        if (st) setProjectModified();
         return st;
     };
     if (options().runFirstShowSteps) {
@@ -128,20 +141,20 @@ void AppContext::connectEditingWindows()
 {
     commands.showTilePicker = [this] {
         fCellEditor->setReady(true);
-        ShowWithParent(fCellEditor, Form1);
+        ShowToolWindow(fCellEditor, Form1);
     };
     commands.showTilePen = [this] {
         ftilepen->FillPenList();
-        ShowWithParent(ftilepen, Form1);
+        ShowToolWindow(ftilepen, Form1);
     };
     commands.showGroutColor = [this] {
         fChangeGrout->setPickedColor(ws().moptions.BgColor);
         fChangeGrout->RefreshGroutLabels();
-        ShowWithParent(fChangeGrout, Form1);
+        ShowToolWindow(fChangeGrout, Form1);
     };
     commands.showTileStatistics = [this] {
         ftilecount->FillList();
-        ShowWithParent(ftilecount, Form1);
+        ShowToolWindow(ftilecount, Form1);
     };
     commands.selectCell = [this](TPoint cell) { fCellEditor->SelectCell(cell.X, cell.Y); };
     commands.paintCell = [this](TPoint cell, int tile) { ftilepen->PaintCell(cell.X, cell.Y, tile); };

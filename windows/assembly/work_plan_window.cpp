@@ -59,6 +59,9 @@ Tfworkplan2::Tfworkplan2(WindowContext& app) : QWidget(nullptr, Qt::Window), m_a
     guideLayout->addWidget(m_fill, 0, 0, 1, 2);
     labelledRow(guideLayout, 1, "lb_textsize", QStringLiteral("TileID Text Size"), m_textSize);
     labelledRow(guideLayout, 2, "lb_colorcount", QStringLiteral("Max Color Count Per Page:"), m_colorCount);
+    // The longest caption of the form keeps its width; the fields give way.
+    if (auto* longest = guide->findChild<QLabel*>(QStringLiteral("lb_colorcount")))
+        longest->setMinimumWidth(longest->sizeHint().width());
 
     auto* onePage = named(new QPushButton(QStringLiteral("One Page")), "bt_onepage");
     m_pageX = named(new QLineEdit(QStringLiteral("0")), "ed_pagex");

@@ -65,5 +65,6 @@ void TfChangeGrout::ApplyClick()
     MainView& view = m_app.mainView;
     const Status st = Draw_MosaicToView(ws, kDrawFinal, view.picture, ws.mproject.cfg.PreviewScale, view.progress);
     m_app.showMainPicture();
+    m_app.setProjectModified();
     if (!st) m_app.message(MessageKind::Error, st.error(), MessageButtons::OK);
 }

@@ -87,11 +87,17 @@ void Tftilepen::PaintCell(int x, int y, int tile)
     if (command.refused()) return;
     const Status st = ::PaintCell(ws(), x, y, tile, m_app.mainWindow() ? &m_app.mainView.picture : nullptr);
     m_app.showMainPicture();
-    if (!st) m_app.message(MessageKind::Error, st.error(), MessageButtons::OK);
+    if (!st)
+        m_app.message(MessageKind::Error, st.error(), MessageButtons::OK);
+    else
+        m_app.setProjectModified();
 }
 
 void Tftilepen::hideEvent(QHideEvent* event)
 {
-    if (!event->spontaneous()) m_app.mainView.PenMode = false;
+    if (!event->spontaneous() && m_app.mainView.PenMode) {
+        m_app.mainView.PenMode = false;
+        if (m_app.commands.editModesChanged) m_app.commands.editModesChanged();
+    }
     QWidget::hideEvent(event);
 }

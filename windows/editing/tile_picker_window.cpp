@@ -3,6 +3,7 @@
 #include "engine/workspace.h"
 #include "output/cell_edit.h"
 #include "output/cell_texts.h"
+#include "windows/widgets/fitting_label.h"
 #include "windows/widgets/named_controls.h"
 #include "windows/widgets/picture_view.h"
 #include "windows/widgets/window_context.h"
@@ -57,7 +58,9 @@ private:
 
 QLabel* InfoLabel(const char* name, QWidget* parent, int y)
 {
-    auto* label = new QLabel(parent);
+    // The position grows with the mosaic; the readouts shrink their font rather than
+    // cut off their text.
+    auto* label = new FittingLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(8, y, 132, 18);
     return label;
@@ -164,6 +167,7 @@ void TfCellEditor::CandidateClick(double x)
         m_app.message(MessageKind::Error, st.error(), MessageButtons::OK);
         return;
     }
+    m_app.setProjectModified();
     ShowCellDetails(m_selected.X, m_selected.Y);
 }
 
@@ -177,6 +181,9 @@ void TfCellEditor::ShowStrip()
 void TfCellEditor::hideEvent(QHideEvent* event)
 {
     // A window manager hiding the picker with its minimised main window is no closing.
-    if (!event->spontaneous()) m_app.mainView.SelectMode = false;
+    if (!event->spontaneous() && m_app.mainView.SelectMode) {
+        m_app.mainView.SelectMode = false;
+        if (m_app.commands.editModesChanged) m_app.commands.editModesChanged();
+    }
     QWidget::hideEvent(event);
 }

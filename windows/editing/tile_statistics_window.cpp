@@ -47,6 +47,8 @@ Tftilecount::Tftilecount(WindowContext& app) : QWidget(nullptr, kCloseOnlyWindow
     auto* render = named(new QPushButton(QStringLiteral("Render Mosaic")), "bt_rendermosaic");
     auto* save = named(new QPushButton(QStringLiteral("Save ")), "bt_save");
     auto* excel = named(new QPushButton(QStringLiteral("Export Excel (Win Version)")), "bt_excel");
+    // The long caption keeps its width; the shorter buttons give way.
+    excel->setMinimumWidth(excel->sizeHint().width());
     auto* buttons = new QHBoxLayout(bottom);
     buttons->setContentsMargins(8, 4, 8, 4);
     buttons->addWidget(render);
@@ -162,5 +164,5 @@ void Tftilecount::ExportClick()
 
 void Tftilecount::showWithoutRefill()
 {
-    ShowWithParent(this, m_app.mainWindow());
+    ShowToolWindow(this, m_app.mainWindow());
 }

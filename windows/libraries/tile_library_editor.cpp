@@ -12,9 +12,13 @@
 #include "windows/widgets/window_context.h"
 #include "windows/widgets/window_support.h"
 
+#include <QDirIterator>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,6 +44,7 @@ QString TileRowText(int index, const QString& fileName)
 Tftilelibeditor::Tftilelibeditor(WindowContext& app) : QWidget(nullptr, Qt::Window), m_app(app)
 {
     NameWindow(this, "ftilelibeditor", QStringLiteral("Edit Image Library"));
+    setAcceptDrops(true);
 
     auto button = [](const char* name, const QString& text) {
         auto* b = new QPushButton(text);
@@ -120,8 +125,46 @@ void Tftilelibeditor::AddPhotos()
 {
     WindowContext::LongCommand command(m_app);
     if (command.refused()) return;
-    const QStringList files =
-        m_app.dialogs().getOpenFileNames(this, QStringLiteral("Add Photos"), QString(), QString());
+    addPhotoFiles(m_app.dialogs().getOpenFileNames(this, QStringLiteral("Add Photos"), QString(), QString()));
+}
+
+void Tftilelibeditor::AddDroppedPaths(const QStringList& paths)
+{
+    WindowContext::LongCommand command(m_app);
+    if (command.refused()) return;
+    QStringList files;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir()) {
+            QStringList inFolder;
+            QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                if (IsPhotoFileName(file)) inFolder << file;
+            }
+            inFolder.sort();
+            files << inFolder;
+        } else if (IsPhotoFileName(path)) {
+            files << path;
+        }
+    }
+    addPhotoFiles(files);
+}
+
+void Tftilelibeditor::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedPaths(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Tftilelibeditor::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = DroppedPaths(event->mimeData());
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    AddDroppedPaths(paths);
+}
+
+void Tftilelibeditor::addPhotoFiles(const QStringList& files)
+{
     if (!files.isEmpty()) {
         AddPhotosOptions options;
         options.skipExisting = true;

@@ -9,6 +9,8 @@
 
 class WindowContext;
 class ProgressBarProgress;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QProgressBar;
 class QTreeWidget;
@@ -44,7 +46,17 @@ public:
     int selectedTileIndex() const { return m_selectedTile; }
     QTreeWidget* tileList() const { return m_list; }
 
+    // Photos and folders dropped on the window: the photos, and those of the folders and
+    // their sub-folders, added as "Add Photos" adds them.
+    void AddDroppedPaths(const QStringList& paths);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    void addPhotoFiles(const QStringList& files);
+
     WindowContext& m_app;
     QTreeWidget* m_list = nullptr;
     PictureView* m_chart = nullptr;

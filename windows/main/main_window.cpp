@@ -17,19 +17,31 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 using named_controls::named;
 
@@ -38,8 +50,12 @@ namespace {
 // The scale bar holds hundredths of its position, so that its start position of
 // 94.13953399658203 is kept to the hundredth.
 constexpr int kScaleBarMin = 10 * 100;
-constexpr int kScaleBarMax = 100 * 100;
+constexpr int kScaleBarMax = 400 * 100;
 constexpr int kScaleBarStart = 9414;
+constexpr double kMinZoom = 0.1;
+constexpr double kMaxZoom = 4.0;
+// One wheel notch zooms by this factor.
+constexpr double kWheelZoomStep = 1.25;
 
 const char* const kNotRendered = "Mosaic project not rendered yet!";
 
@@ -59,9 +75,25 @@ TForm1::TForm1(WindowContext& app)
     m_view = imageView.view;
     m_scrollBox = imageView.box;
     connect(m_view, &MosaicImageView::pressed, this, [this](QPointF p, Qt::MouseButton) { onImagePressed(p); });
+    // The view takes the keyboard when clicked so that Space + drag pans there instead
+    // of pressing a focused button.
+    m_view->setFocusPolicy(Qt::ClickFocus);
+    m_view->installEventFilter(this);
     m_scrollBox->setFrameShape(QFrame::StyledPanel);
     m_scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scrollBox->viewport()->installEventFilter(this);
+    setAcceptDrops(true);
+
+    auto* fit = new QAction(this);
+    fit->setObjectName(QStringLiteral("act_fitwindow"));
+    fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(fit, &QAction::triggered, this, &TForm1::fitToWindow);
+    auto* actual = new QAction(this);
+    actual->setObjectName(QStringLiteral("act_actualsize"));
+    actual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    connect(actual, &QAction::triggered, this, &TForm1::actualSize);
+    addActions({fit, actual});
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
@@ -72,7 +104,11 @@ TForm1::TForm1(WindowContext& app)
     setCentralWidget(central);
     buildStatusBar();
 
-    resize(1049, 659);
+    // The designed size, or less on a small screen (or a large display scale), so that
+    // the whole window with its title bar is on the screen.
+    QSize size(1049, 659);
+    if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() - QSize(16, 48));
+    resize(size);
     CentreWindow(this);
 
     // The creation handler.
@@ -230,8 +266,10 @@ QWidget* TForm1::buildTopPanel()
     static_cast<QHBoxLayout*>(view->layout())->addStretch();
 
     QWidget* edit = page("tab_edit", QStringLiteral("Edit"));
-    addCommand(edit, "bt_select", QStringLiteral("Select"), int(G::Select), &TForm1::Select);
-    addCommand(edit, "bt_pen", QStringLiteral("Pen"), int(G::Pen), &TForm1::Pen);
+    m_selectButton = addCommand(edit, "bt_select", QStringLiteral("Select"), int(G::Select), &TForm1::Select);
+    m_penButton = addCommand(edit, "bt_pen", QStringLiteral("Pen"), int(G::Pen), &TForm1::Pen);
+    m_selectButton->setCheckable(true);
+    m_penButton->setCheckable(true);
     addCommand(edit, "bt_groutcolor", QStringLiteral("Grout Color"), int(G::GroutColor), &TForm1::GroutColor);
     addCommand(edit, "bt_tilestat", QStringLiteral("Tile Stastics"), int(G::Statistics), &TForm1::TileStatistics);
     static_cast<QHBoxLayout*>(edit->layout())->addStretch();
@@ -308,6 +346,10 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (!MayDiscardChanges()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     // The other windows are hidden, not closed; the program ends with this one.
     if (event->isAccepted()) QCoreApplication::quit();
@@ -335,6 +377,8 @@ bool TForm1::OpenMosaicProject(const QString& path)
         m_app.message(MessageKind::Error, st.error(), MessageButtons::OK);
         return false;
     }
+    m_app.projectSaved(path);
+    MosaicReady();
     return true;
 }
 
@@ -351,7 +395,167 @@ void TForm1::onScaleChanged(int hundredths)
 {
     const double z = hundredths / 100.0 / 100.0;
     m_scaleLabel->setText(QStringLiteral("Scale: ") + FormatFixed(z, 2, 4));
+    const QSize viewport = m_scrollBox->viewport()->size();
+    const QPointF centre(viewport.width() / 2.0, viewport.height() / 2.0);
+    const QPointF picturePoint =
+        (QPointF(m_scrollBox->horizontalScrollBar()->value(), m_scrollBox->verticalScrollBar()->value()) + centre) /
+        m_view->zoom();
     m_view->setZoom(z);
+    m_scrollBox->horizontalScrollBar()->setValue(qRound(picturePoint.x() * z - centre.x()));
+    m_scrollBox->verticalScrollBar()->setValue(qRound(picturePoint.y() * z - centre.y()));
+}
+
+void TForm1::setViewZoom(double zoom, const QPoint* anchor)
+{
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    const QSize viewport = m_scrollBox->viewport()->size();
+    const QPointF at = anchor ? QPointF(*anchor) : QPointF(viewport.width() / 2.0, viewport.height() / 2.0);
+    QScrollBar* h = m_scrollBox->horizontalScrollBar();
+    QScrollBar* v = m_scrollBox->verticalScrollBar();
+    const QPointF picturePoint = (QPointF(h->value(), v->value()) + at) / m_view->zoom();
+    {
+        const QSignalBlocker quiet(m_scaleBar);
+        m_scaleBar->setValue(qRound(zoom * 100 * 100));
+    }
+    m_scaleLabel->setText(QStringLiteral("Scale: ") + FormatFixed(zoom, 2, 4));
+    m_view->setZoom(zoom);
+    h->setValue(qRound(picturePoint.x() * zoom - at.x()));
+    v->setValue(qRound(picturePoint.y() * zoom - at.y()));
+}
+
+double TForm1::fitZoom() const
+{
+    const QSizeF picture = m_view->logicalSize();
+    const QSize viewport = m_scrollBox->viewport()->size();
+    if (picture.isEmpty() || viewport.isEmpty()) return 1.0;
+    const double fit = std::min(viewport.width() / picture.width(), viewport.height() / picture.height());
+    return std::clamp(fit, kMinZoom, 1.0);
+}
+
+void TForm1::fitToWindow()
+{
+    setViewZoom(fitZoom());
+    m_scrollBox->horizontalScrollBar()->setValue(0);
+    m_scrollBox->verticalScrollBar()->setValue(0);
+}
+
+void TForm1::actualSize()
+{
+    setViewZoom(1.0);
+}
+
+void TForm1::MosaicReady()
+{
+    if (!isVisible()) show();
+    fitToWindow();
+    raise();
+    activateWindow();
+}
+
+void TForm1::ShowEditModes()
+{
+    m_selectButton->setChecked(SelectMode);
+    m_penButton->setChecked(PenMode);
+    if (SelectMode)
+        m_view->setCursor(Qt::PointingHandCursor);
+    else if (PenMode)
+        m_view->setCursor(Qt::CrossCursor);
+    else
+        m_view->unsetCursor();
+}
+
+void TForm1::UpdateTitle()
+{
+    const QString product = QStringLiteral("Quillary " QUILLARY_VERSION);
+    const QString file = m_app.projectFile();
+    setWindowFilePath(file);
+    if (file.isEmpty() && !m_app.projectModified())
+        setWindowTitle(product);
+    else
+        setWindowTitle(m_app.projectName() + QStringLiteral("[*] - ") + product);
+    setWindowModified(m_app.projectModified());
+}
+
+bool TForm1::MayDiscardChanges()
+{
+    if (!m_app.projectModified()) return true;
+    const SaveChangesAnswer a =
+        m_app.askSaveChanges(QStringLiteral("Save changes to \"%1\"?").arg(m_app.projectName()));
+    if (a == SaveChangesAnswer::Discard) return true;
+    if (a != SaveChangesAnswer::Save) return false;
+    return m_app.commands.saveProjectAndWait && m_app.commands.saveProjectAndWait();
+}
+
+void TForm1::NewProjectWithPhoto(const QString& photo)
+{
+    if (!MayDiscardChanges()) return;
+    ws().screenScale = static_cast<float>(devicePixelRatioF());
+    if (m_app.commands.newProjectWithPhoto) m_app.commands.newProjectWithPhoto(photo);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_view && watched != m_scrollBox->viewport()) return QMainWindow::eventFilter(watched, event);
+    QWidget* viewport = m_scrollBox->viewport();
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier)) break;
+        const int delta = wheel->angleDelta().y();
+        if (delta == 0) return true;
+        const QPoint at = static_cast<QWidget*>(watched)->mapTo(viewport, wheel->position().toPoint());
+        const double lowest = std::min(fitZoom(), 1.0);
+        const double z = std::clamp(m_view->zoom() * std::pow(kWheelZoomStep, delta / 120.0), lowest, kMaxZoom);
+        setViewZoom(z, &at);
+        return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Space) break;
+        if (!key->isAutoRepeat()) m_spaceHeld = event->type() == QEvent::KeyPress;
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool pan = mouse->button() == Qt::MiddleButton || (mouse->button() == Qt::LeftButton && m_spaceHeld);
+        if (!pan) break;
+        m_panning = true;
+        m_panStart = mouse->globalPosition().toPoint();
+        m_panScroll = QPoint(m_scrollBox->horizontalScrollBar()->value(), m_scrollBox->verticalScrollBar()->value());
+        m_view->setCursor(Qt::ClosedHandCursor);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_panning) break;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint moved = mouse->globalPosition().toPoint() - m_panStart;
+        m_scrollBox->horizontalScrollBar()->setValue(m_panScroll.x() - moved.x());
+        m_scrollBox->verticalScrollBar()->setValue(m_panScroll.y() - moved.y());
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!m_panning) break;
+        m_panning = false;
+        ShowEditModes();
+        return true;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedPhotos(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QStringList photos = DroppedPhotos(event->mimeData());
+    if (photos.isEmpty()) return;
+    event->acceptProposedAction();
+    NewProjectWithPhoto(photos.first());
 }
 
 void TForm1::onImagePressed(QPointF position)
@@ -373,12 +577,14 @@ void TForm1::onImagePressed(QPointF position)
 
 void TForm1::NewMosaic()
 {
+    if (!MayDiscardChanges()) return;
     ws().screenScale = static_cast<float>(devicePixelRatioF());
     if (m_app.commands.showNewProject) m_app.commands.showNewProject();
 }
 
 void TForm1::OpenProject()
 {
+    if (!MayDiscardChanges()) return;
     const QString file = m_app.dialogs().getOpenFileName(this, QStringLiteral("Open Project"),
                                                          DialogStartFolder(ws().folders.projectsFolder),
                                                          ToQtFilter(QStringLiteral("Mosaic Project|*.prj")));
@@ -421,7 +627,20 @@ void TForm1::WebsiteHome()
 
 void TForm1::UserManual()
 {
-    m_app.shellOpen(ws().folders.DataRoot + QStringLiteral("/QLYhelp.pdf"));
+    const QString manual = ws().folders.DataRoot + QStringLiteral("/QLYhelp.pdf");
+    if (!QFileInfo::exists(manual)) {
+        m_app.message(MessageKind::Information,
+                      QStringLiteral("The user manual is missing: it was expected at %1. Restarting Quillary "
+                                     "installs it again.")
+                          .arg(QDir::toNativeSeparators(manual)),
+                      MessageButtons::OK);
+        return;
+    }
+    if (!m_app.tryShellOpen(manual))
+        m_app.message(MessageKind::Information,
+                      QStringLiteral("No program to show PDF files was found. The user manual is at %1.")
+                          .arg(QDir::toNativeSeparators(manual)),
+                      MessageButtons::OK);
 }
 
 void TForm1::About()
@@ -478,16 +697,20 @@ void TForm1::ShowOverview()
 
 void TForm1::Select()
 {
-    if (!projectRendered()) return;
-    SelectMode = true;
-    if (m_app.commands.showTilePicker) m_app.commands.showTilePicker();
+    if (projectRendered()) {
+        SelectMode = true;
+        if (m_app.commands.showTilePicker) m_app.commands.showTilePicker();
+    }
+    ShowEditModes();
 }
 
 void TForm1::Pen()
 {
-    if (!projectRendered()) return;
-    if (m_app.commands.showTilePen) m_app.commands.showTilePen();
-    PenMode = true;
+    if (projectRendered()) {
+        if (m_app.commands.showTilePen) m_app.commands.showTilePen();
+        PenMode = true;
+    }
+    ShowEditModes();
 }
 
 void TForm1::GroutColor()

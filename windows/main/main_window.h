@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointF>
 
 #include <memory>
@@ -13,6 +14,8 @@ class WindowContext;
 class MosaicImageView;
 class Progress;
 class ProgressBarProgress;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -60,9 +63,30 @@ public:
     QString pendingProjectPath() const { return m_pendingProject; }
     void clearPendingProject() { m_hasPendingProject = false; }
 
-    // The zoom of the mosaic image (1.0 at start) and the scale bar's position (10..100).
+    // The zoom of the mosaic image (1.0 at start) and the scale bar's position (10..400).
     double zoom() const;
     double scalePosition() const;
+    // Zooms the view to `zoom` (0.1 to 4), keeping the picture point under `anchor` (in the
+    // scroll box's viewport; its centre when null) where it is; the scale bar and its
+    // label follow.
+    void setViewZoom(double zoom, const QPoint* anchor = nullptr);
+    // The zoom at which the whole mosaic fits the view, never above 1 (a small mosaic is
+    // not blown up).
+    double fitZoom() const;
+    // Ctrl+0: the whole mosaic in view; Ctrl+1: its own size.
+    void fitToWindow();
+    void actualSize();
+    // A mosaic was just created or opened: fitted, and the main window in front.
+    void MosaicReady();
+    // The Select and Pen buttons and the cursor over the mosaic show the editing mode.
+    void ShowEditModes();
+    // The title names the project and marks unsaved changes.
+    void UpdateTitle();
+    // Unsaved changes are offered for saving first; false when the user cancels (or the
+    // save does not happen), so the command that asked must not go on.
+    bool MayDiscardChanges();
+    // Starts a new project with `photo` as its main image (a dropped photo).
+    void NewProjectWithPhoto(const QString& photo);
 
     // The product's home page, opened by "Website Home" and the start screen.
     static QString HomePage();
@@ -99,6 +123,9 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     Workspace& ws();
@@ -121,6 +148,13 @@ private:
     QSlider* m_scaleBar = nullptr;
     QLineEdit* m_idTextHeight = nullptr;
     QProgressBar* m_progressBar = nullptr;
+    QToolButton* m_selectButton = nullptr;
+    QToolButton* m_penButton = nullptr;
+    // Panning with the middle button or Space + left button.
+    bool m_spaceHeld = false;
+    bool m_panning = false;
+    QPoint m_panStart;
+    QPoint m_panScroll;
     std::unique_ptr<ProgressBarProgress> m_progress;
     QString m_pendingProject;
     bool m_hasPendingProject = false;

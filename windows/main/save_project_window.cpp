@@ -7,9 +7,11 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 using named_controls::named;
@@ -84,7 +86,8 @@ void TfSaveProject::SaveMosaic()
                                    MessageButtons::YesNo) == MessageAnswer::Yes) {
             if (!saveInto(folder)) return;
         }
-    } else if (m_app.message(MessageKind::Confirmation, QStringLiteral("The folder does not exists, create?"),
+    } else if (isDefaultLocation(folder) ||
+               m_app.message(MessageKind::Confirmation, QStringLiteral("The folder does not exists, create?"),
                              MessageButtons::YesNo) == MessageAnswer::Yes) {
         if (QDir().mkpath(folder) && !saveInto(folder)) return;
     }
@@ -101,10 +104,40 @@ bool TfSaveProject::saveInto(const QString& folder)
         m_app.message(MessageKind::Error, st.error(), MessageButtons::OK);
         return false;
     }
+    m_saved = true;
+    m_app.projectSaved(QDir(folder).filePath(QStringLiteral("Mosaic.Prj")));
+    if (m_app.commands.showStatus)
+        m_app.commands.showStatus(QStringLiteral("Project saved in %1").arg(QDir::toNativeSeparators(folder)));
     return true;
+}
+
+bool TfSaveProject::saveAndWait(QWidget* over)
+{
+    m_saved = false;
+    // A change of modality takes effect at the next showing.
+    hide();
+    setWindowModality(Qt::ApplicationModal);
+    showOver(over);
+    QEventLoop loop;
+    QPointer<QWidget> self(this);
+    while (self && isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    if (self) setWindowModality(Qt::NonModal);
+    return m_saved;
 }
 
 void TfSaveProject::showOver(QWidget* over)
 {
+    // The folder is there from the start, so that a first save is one click.
+    if (m_folder->text().isEmpty()) SuggestFolder();
     ShowWithParent(this, over);
+}
+
+bool TfSaveProject::isDefaultLocation(const QString& folder) const
+{
+    const QString projects = m_app.ws().folders.projectsFolder;
+    if (projects.isEmpty()) return false;
+    const QFileInfo parent(QFileInfo(folder).absolutePath());
+    const QFileInfo root(projects);
+    return parent.exists() && root.exists() && parent.canonicalFilePath() == root.canonicalFilePath();
 }

@@ -121,7 +121,12 @@ Tfstartscreen::Tfstartscreen(WindowContext& app) : QWidget(nullptr, Qt::Tool | Q
     connect(website, &QPushButton::clicked, this, [this] { m_app.shellOpen(TForm1::HomePage()); });
     connect(forum, &QPushButton::clicked, this,
             [this] { m_app.shellOpen(QStringLiteral("https://quillary.invalid/forum")); });
-    connect(make, &QPushButton::clicked, this, &QWidget::close);
+    // The first thing a new user wants: the start screen gives way to the new-project
+    // window rather than leaving an empty main window.
+    connect(make, &QPushButton::clicked, this, [this] {
+        close();
+        if (m_app.commands.showNewProject) m_app.commands.showNewProject();
+    });
 }
 
 void Tfstartscreen::showOver(QWidget* over)

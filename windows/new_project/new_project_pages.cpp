@@ -460,8 +460,9 @@ RenderOptionsPage::RenderOptionsPage()
     m_rgbMatch = radio(match, "rb_rgbmatch", QStringLiteral("RGB Match"), QRect(10, 22, 130, 22), false);
     radio(match, "RadioButton10", QStringLiteral("Light-RGB Match"), QRect(146, 22, 150, 22), true);
 
-    QGroupBox* enhance = groupBox(this, "gb_colorenhance", QStringLiteral("Color Enhance"), QRect(316, 198, 148, 78));
-    QGroupBox* alpha = groupBox(this, "gb_alphablend", QStringLiteral("Alpha Blend"), QRect(468, 198, 148, 78));
+    // One above the other, each on one row, so that their captions are not cut off.
+    QGroupBox* enhance = groupBox(this, "gb_colorenhance", QStringLiteral("Color Enhance"), QRect(316, 198, 300, 48));
+    QGroupBox* alpha = groupBox(this, "gb_alphablend", QStringLiteral("Alpha Blend"), QRect(316, 250, 300, 48));
 
     // The track bars of the search, matching, enhance and blend options.
     using S = SliderRow;
@@ -482,11 +483,11 @@ RenderOptionsPage::RenderOptionsPage()
          {S::Label, "lb_randomlevel", "Randomize Level", QRect(10, 142, 200, 18), "TrackBar_Randomlevel", 1, 100, 1, 15,
           QRect(10, 160, 230, 22), S::TwoDecimals, "lb_randomlevelvalue", "15", QRect(248, 160, 46, 22)}},
         {enhance,
-         {S::CheckBox, "CheckBox_coloradj", "Enable Color Enhance", QRect(8, 20, 136, 22), "tb_coloradj", 0.01, 0.5,
-          100, 0.4, QRect(8, 48, 96, 22), S::TwoDecimals, "lb_coloradj", "0.40", QRect(108, 48, 36, 22)}},
+         {S::CheckBox, "CheckBox_coloradj", "Enable Color Enhance", QRect(8, 20, 176, 22), "tb_coloradj", 0.01, 0.5,
+          100, 0.4, QRect(188, 20, 66, 22), S::TwoDecimals, "lb_coloradj", "0.40", QRect(258, 20, 36, 22)}},
         {alpha,
-         {S::CheckBox, "CheckBox_alphablend", "Enable Alpha Blend", QRect(8, 20, 136, 22), "tb_alphablend", 0.01, 0.3,
-          100, 0.25, QRect(8, 48, 96, 22), S::TwoDecimals, "lb_alphablend", "0.25", QRect(108, 48, 36, 22)}},
+         {S::CheckBox, "CheckBox_alphablend", "Enable Alpha Blend", QRect(8, 20, 176, 22), "tb_alphablend", 0.01, 0.3,
+          100, 0.25, QRect(188, 20, 66, 22), S::TwoDecimals, "lb_alphablend", "0.25", QRect(258, 20, 36, 22)}},
     };
     BuiltSlider built[6];
     for (int k = 0; k < 6; ++k)

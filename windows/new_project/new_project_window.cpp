@@ -21,8 +21,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,6 +41,8 @@ namespace {
 
 constexpr int kClientWidth = 631;
 constexpr int kClientHeight = 495;
+// The row of Back and Next under the pages.
+constexpr int kStepBarHeight = 38;
 // Shape codes of the circle layout's shape list, by item.
 constexpr std::int32_t kCircleShapes[4] = {20, 10, 30, 40};
 
@@ -47,7 +52,8 @@ TfnewprojectADV::TfnewprojectADV(WindowContext& app)
     : QWidget(nullptr, kCloseOnlyWindow | Qt::MSWindowsFixedSizeDialogHint), m_app(app)
 {
     NameWindow(this, "fnewprojectADV", QStringLiteral("Create Mosaic Project"));
-    setFixedSize(kClientWidth, kClientHeight);
+    setFixedSize(kClientWidth, kClientHeight + kStepBarHeight);
+    setAcceptDrops(true);
 
     m_tabs = named(new QTabWidget(this), "TabControl1");
     m_tabs->setGeometry(0, 0, kClientWidth, kClientHeight);
@@ -61,6 +67,15 @@ TfnewprojectADV::TfnewprojectADV(WindowContext& app)
     // The priority page works but is not offered.
     m_tabs->setTabVisible(6, false);
     m_tabs->setCurrentIndex(0);
+
+    m_back = named(new QPushButton(QStringLiteral("< Back"), this), "bt_back");
+    m_next = named(new QPushButton(QStringLiteral("Next >"), this), "bt_next");
+    m_next->setGeometry(kClientWidth - 8 - 96, kClientHeight + 5, 96, 28);
+    m_back->setGeometry(kClientWidth - 8 - 96 - 6 - 96, kClientHeight + 5, 96, 28);
+    connect(m_back, &QPushButton::clicked, this, [this] { stepPage(-1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { stepPage(+1); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, &TfnewprojectADV::updateStepButtons);
+    updateStepButtons();
 
     m_progress1 = std::make_unique<ProgressBarProgress>(m_options->progressBar);
     m_progress2 = std::make_unique<ProgressBarProgress>(m_cellPreview->progressBar);
@@ -319,11 +334,34 @@ void TfnewprojectADV::CreateMosaicClick()
 {
     WindowContext::LongCommand command(m_app);
     if (command.refused() || !m_app.mainWindow()) return;
+    // A library too small for the cells under the use limit would leave much of the
+    // mosaic blank without a word. (No photo or no tiles at all are refused below.)
+    const bool creatable = !ws().mainImage.isNull() && ws().mtilelib.Count > 0;
+    if (const QString warning = creatable ? EmptyCellsWarning(settings(), ws().mtilelib.Count) : QString();
+        !warning.isEmpty()) {
+        const MessageAnswer go =
+            m_app.message(MessageKind::Warning,
+                          warning + QStringLiteral("\n\nCreate the mosaic anyway? No goes back to the options."),
+                          MessageButtons::YesNo);
+        if (go != MessageAnswer::Yes) {
+            m_tabs->setCurrentWidget(m_options);
+            return;
+        }
+    }
+    // The button stays disabled while the mosaic is made, so that a second click is
+    // visibly refused rather than silently ignored.
+    m_options->create->setEnabled(false);
     m_options->timeCost->clear();
     QString timings;
     const Status st = CreateMosaicCommand(ws(), settings(), m_crop, cellPreviewSize(), m_app.mainView.picture,
                                           m_progress1.get(), &timings);
+    m_options->create->setEnabled(true);
     showMosaicCreated(st, timings);
+    // The result is what the user wants to see: this window makes way for it.
+    if (st.ok()) {
+        hide();
+        if (m_app.commands.mosaicReady) m_app.commands.mosaicReady();
+    }
 }
 
 void TfnewprojectADV::showMosaicCreated(const Status& st, const QString& timings)
@@ -331,7 +369,40 @@ void TfnewprojectADV::showMosaicCreated(const Status& st, const QString& timings
     m_options->timeCost->setText(timings);
     m_cropPage->cropPreview->setPicture(ws().fullSizeImage);
     m_app.showMainPicture();
+    if (st.ok()) m_app.setProjectModified();
     if (!st) showError(st.error());
+}
+
+void TfnewprojectADV::stepPage(int step)
+{
+    int i = m_tabs->currentIndex() + step;
+    while (i >= 0 && i < m_tabs->count() && !m_tabs->isTabVisible(i))
+        i += step;
+    if (i >= 0 && i < m_tabs->count()) m_tabs->setCurrentIndex(i);
+}
+
+void TfnewprojectADV::updateStepButtons()
+{
+    auto visibleBeyond = [this](int step) {
+        for (int i = m_tabs->currentIndex() + step; i >= 0 && i < m_tabs->count(); i += step)
+            if (m_tabs->isTabVisible(i)) return true;
+        return false;
+    };
+    m_back->setEnabled(visibleBeyond(-1));
+    m_next->setEnabled(visibleBeyond(+1));
+}
+
+void TfnewprojectADV::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedPhotos(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TfnewprojectADV::dropEvent(QDropEvent* event)
+{
+    const QStringList photos = DroppedPhotos(event->mimeData());
+    if (photos.isEmpty()) return;
+    event->acceptProposedAction();
+    if (LoadMainImage(photos.first())) m_tabs->setCurrentIndex(0);
 }
 
 // --- Main image and crop -------------------------------------------------------------

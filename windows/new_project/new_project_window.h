@@ -26,7 +26,10 @@ class MainImagePage;
 class PriorityPage;
 class Progress;
 class ProgressBarProgress;
+class QDragEnterEvent;
+class QDropEvent;
 class QIODevice;
+class QPushButton;
 class QListWidgetItem;
 class QTabWidget;
 class RenderOptionsPage;
@@ -117,7 +120,14 @@ public:
     // Shows the window centred on `over`.
     void showOver(QWidget* over);
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    // Back (-1) and Next (+1) between the visible pages.
+    void stepPage(int step);
+    void updateStepButtons();
     void connectPages();
     Workspace& ws();
     // The size the cell preview and the size update work with.
@@ -146,6 +156,8 @@ private:
     CropState m_crop;
 
     QTabWidget* m_tabs = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_next = nullptr;
     MainImagePage* m_mainImage = nullptr;
     LibraryPage* m_library = nullptr;
     SizePage* m_size = nullptr;

@@ -5,20 +5,85 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QUrl>
+#include <QVariant>
 
 void QtEventPump::processEvents()
 {
     QCoreApplication::processEvents();
 }
 
+QWidget* MessageBoxParent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    QWidget* visible = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+        if (qobject_cast<QMainWindow*>(w)) return w;
+        if (!visible) visible = w;
+    }
+    return visible;
+}
+
+bool MessageBoxStaysOnTop(const QWidget* parent)
+{
+    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return true;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+            !qobject_cast<const QMessageBox*>(w))
+            return true;
+    return false;
+}
+
+namespace {
+
+// An application-modal box over the window that asks.
+void PlaceBox(QMessageBox& box)
+{
+    QWidget* parent = MessageBoxParent();
+    if (parent) box.setParent(parent->window(), box.windowFlags());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowTitle(QCoreApplication::applicationName());
+    box.setProperty("quillaryOnTop", MessageBoxStaysOnTop(parent));
+}
+
+// The box shown and answered; the stay-on-top hint is set last, since setting up the
+// box's contents may rebuild its window flags.
+int ExecBox(QMessageBox& box)
+{
+    if (box.property("quillaryOnTop").toBool()) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return box.exec();
+}
+
+} // namespace
+
+SaveChangesAnswer QtMessages::askSaveChanges(const QString& text)
+{
+    QMessageBox box;
+    PlaceBox(box);
+    box.setIcon(QMessageBox::Question);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (ExecBox(box)) {
+    case QMessageBox::Save:
+        return SaveChangesAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveChangesAnswer::Discard;
+    default:
+        return SaveChangesAnswer::Cancel;
+    }
+}
+
 MessageAnswer QtMessages::show(MessageKind kind, const QString& text, MessageButtons buttons)
 {
     QMessageBox box;
+    PlaceBox(box);
     box.setText(text);
-    box.setWindowTitle(QCoreApplication::applicationName());
     switch (kind) {
     case MessageKind::Information:
         box.setIcon(QMessageBox::Information);
@@ -44,7 +109,7 @@ MessageAnswer QtMessages::show(MessageKind kind, const QString& text, MessageBut
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
     }
-    switch (box.exec()) {
+    switch (ExecBox(box)) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;
     case QMessageBox::No:
@@ -58,9 +123,14 @@ MessageAnswer QtMessages::show(MessageKind kind, const QString& text, MessageBut
 
 void QtShell::ShellOpen(const QString& target)
 {
+    TryShellOpen(target);
+}
+
+bool QtShell::TryShellOpen(const QString& target)
+{
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())
                                                : QUrl::fromUserInput(target);
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 void QtShell::Beep()

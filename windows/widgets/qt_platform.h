@@ -13,21 +13,49 @@ class QLabel;
 class QProgressBar;
 class QWidget;
 
+// The question before unsaved work would be lost: save it first, discard it, or cancel
+// the command that asked.
+enum class SaveChangesAnswer { Save, Discard, Cancel };
+class SaveChangesQuestion {
+public:
+    virtual ~SaveChangesQuestion() = default;
+    virtual SaveChangesAnswer askSaveChanges(const QString& text) = 0;
+};
+
+// A shell that tells whether the system took a file (false: no program to open it with).
+class FileOpener {
+public:
+    virtual ~FileOpener() = default;
+    virtual bool TryShellOpen(const QString& target) = 0;
+};
+
 class QtEventPump final : public EventPump {
 public:
     void processEvents() override;
 };
 
-// Modal QMessageBox with the system's kinds and buttons.
-class QtMessages final : public UserMessages {
+// Modal QMessageBox with the system's kinds and buttons, parented to the window that
+// asks (the active modal window, else the active window, else the main window) so the
+// window manager keeps it above that window; while any window of the application stays
+// on top, the box stays on top too, so that no box opens hidden under a window the user
+// cannot move away.
+class QtMessages final : public UserMessages, public SaveChangesQuestion {
 public:
     MessageAnswer show(MessageKind kind, const QString& text, MessageButtons buttons) override;
+    SaveChangesAnswer askSaveChanges(const QString& text) override;
 };
 
+// The window a message box asked now belongs to (null without any visible window).
+QWidget* MessageBoxParent();
+// Whether a box over `parent` must stay on top: `parent`'s window or another visible
+// window of the application does.
+bool MessageBoxStaysOnTop(const QWidget* parent);
+
 // QDesktopServices for files, folders and web addresses; QApplication::beep.
-class QtShell final : public Shell {
+class QtShell final : public Shell, public FileOpener {
 public:
     void ShellOpen(const QString& target) override;
+    bool TryShellOpen(const QString& target) override;
     void Beep() override;
 };
 

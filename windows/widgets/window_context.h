@@ -94,6 +94,22 @@ struct WindowCommands {
     // Every showing of the main window (the first-show steps of the application start
     // keep their own once-only flags).
     std::function<void()> mainWindowShown;
+
+    // SelectMode or PenMode changed: the main window shows the mode on its buttons and
+    // its cursor.
+    std::function<void()> editModesChanged;
+    // The project's file or its unsaved-changes mark changed: the main window's title.
+    std::function<void()> projectStateChanged;
+    // A mosaic was created or opened: the main window fits it to its view and comes to
+    // the front.
+    std::function<void()> mosaicReady;
+    // The save window shown and waited for (its own event loop); true when the project
+    // was saved, false when the user cancelled or the save failed.
+    std::function<bool()> saveProjectAndWait;
+    // A short note in the main window's status area ("Project saved in ...").
+    std::function<void(const QString& text)> showStatus;
+    // A photo dropped on a window: a new project with it as the main image.
+    std::function<void(const QString& photo)> newProjectWithPhoto;
 };
 
 // The main window's picture and the editing modes its clicks follow, kept here so that
@@ -133,6 +149,10 @@ public:
     {
         if (m_ws->platform.shell) m_ws->platform.shell->ShellOpen(target);
     }
+    // The same, telling whether the system took it (a shell that cannot tell is trusted).
+    bool tryShellOpen(const QString& target);
+    // "Save changes to ...?" with Save, Discard and Cancel (Discard without anyone to ask).
+    SaveChangesAnswer askSaveChanges(const QString& text);
 
     WindowCommands commands;
     MainView mainView;
@@ -162,6 +182,16 @@ public:
     };
     bool busy() const { return m_busy; }
 
+    // Unsaved work: set by every change to the mosaic (creating, picking, painting, the
+    // grout colour, rendering again), cleared by saving and opening. The project file is
+    // the last one saved or opened (empty for a project never saved).
+    bool projectModified() const { return m_modified; }
+    void setProjectModified(bool modified = true);
+    QString projectFile() const { return m_projectFile; }
+    void projectSaved(const QString& projectFile);
+    // The project's name for titles and questions: the saved folder's name, or "Untitled".
+    QString projectName() const;
+
 private:
     AppOptions m_options;
     QtEventPump m_events;
@@ -171,4 +201,6 @@ private:
     FileDialogs* m_dialogs;
     std::unique_ptr<Workspace> m_ws;
     bool m_busy = false;
+    bool m_modified = false;
+    QString m_projectFile;
 };

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 void CentreWindow(QWidget* window, QWidget* over)
@@ -38,6 +40,45 @@ void ShowWithParent(QWidget* window, QWidget* parent, bool centre)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void ShowToolWindow(QWidget* window, QWidget* parent)
+{
+    if (!window) return;
+    bool first = false;
+    if (parent && (window->parentWidget() != parent || window->windowType() != Qt::Tool)) {
+        const Qt::WindowFlags flags = (window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool;
+        window->setParent(parent, flags);
+        first = true;
+    }
+    if (first) CentreWindow(window, parent);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QStringList DroppedPaths(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile())) paths << url.toLocalFile();
+    return paths;
+}
+
+bool IsPhotoFileName(const QString& path)
+{
+    static const QStringList kSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                          QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff")};
+    return kSuffixes.contains(QFileInfo(path).suffix().toLower());
+}
+
+QStringList DroppedPhotos(const QMimeData* data)
+{
+    QStringList photos;
+    for (const QString& p : DroppedPaths(data))
+        if (QFileInfo(p).isFile() && IsPhotoFileName(p)) photos << p;
+    return photos;
 }
 
 QString ToQtFilter(const QString& filter)

@@ -7,6 +7,12 @@ MessageAnswer ScriptedMessages::show(MessageKind kind, const QString& text, Mess
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::OK;
 }
 
+SaveChangesAnswer ScriptedMessages::askSaveChanges(const QString& text)
+{
+    saveQuestions << text;
+    return m_saveAnswers.isEmpty() ? SaveChangesAnswer::Discard : m_saveAnswers.dequeue();
+}
+
 QStringList ScriptedMessages::texts() const
 {
     QStringList t;

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-class ScriptedMessages final : public UserMessages {
+class ScriptedMessages final : public UserMessages, public SaveChangesQuestion {
 public:
     struct Shown {
         MessageKind kind;
@@ -26,8 +26,16 @@ public:
     QList<Shown> shown;
     QStringList texts() const;
 
+    // The unsaved-changes question: recorded in `saveQuestions`, answered from its own
+    // queue, Discard when none is queued, so that tests leaving edits behind go on as
+    // before.
+    SaveChangesAnswer askSaveChanges(const QString& text) override;
+    void answerSaveChanges(SaveChangesAnswer a) { m_saveAnswers.enqueue(a); }
+    QStringList saveQuestions;
+
 private:
     QQueue<MessageAnswer> m_answers;
+    QQueue<SaveChangesAnswer> m_saveAnswers;
 };
 
 class ScriptedDialogs final : public FileDialogs {
@@ -54,10 +62,18 @@ private:
     QQueue<QStringList> m_answers;
 };
 
-class RecordingShell final : public Shell {
+class RecordingShell final : public Shell, public FileOpener {
 public:
     void ShellOpen(const QString& target) override { opened << target; }
+    bool TryShellOpen(const QString& target) override
+    {
+        if (!hasOpener) return false;
+        opened << target;
+        return true;
+    }
     void Beep() override { ++beeps; }
+    // False stands for a system without a program for the file (nothing is opened).
+    bool hasOpener = true;
     QStringList opened;
     int beeps = 0;
 };
