@@ -250,9 +250,10 @@ int exportForPrint(const CliArgs& a, const QString& project, const QString& out)
         throw UsageError{QStringLiteral("a print-size export draws the tile-pic view only")};
     if (!PrintFormatOf(out)) throw UsageError{QStringLiteral("--out must end in .jpg, .png, .tif or .dzi")};
     const double dpi = a.doubleValue("--dpi", 300, {10, 10000});
-    const double widthMm = a.has("--print-width") ? printLengthMm(QStringLiteral("--print-width"), a.value("--print-width")) : 0;
-    const double cellPx = a.doubleValue("--cell-px", 0, {1, kPrintMaxSide});
-    const double widthPx = a.doubleValue("--width-px", 0, {1, kPrintMaxSide});
+    const double widthMm =
+        a.has("--print-width") ? printLengthMm(QStringLiteral("--print-width"), a.value("--print-width")) : 0;
+    const double cellPx = a.has("--cell-px") ? a.doubleValue("--cell-px", 0, {1, kPrintMaxSide}) : 0;
+    const double widthPx = a.has("--width-px") ? a.doubleValue("--width-px", 0, {1, kPrintMaxSide}) : 0;
 
     auto ws = makeWorkspace(0);
     if (Status st = LoadMosaicProjectFolder(*ws, project); !st) return fail(st.error());

@@ -235,6 +235,19 @@ int generateRows(VipsRegion* out, void* /*seq*/, void* a, void* /*b*/, gboolean*
     return 0;
 }
 
+// libvips warns once per unfinished tile when a render stops; after a cancel or a
+// failure of ours (reported once, by the caller) those warnings say nothing new.
+void filterVipsWarnings(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data)
+{
+    auto& s = *static_cast<StreamState*>(data);
+    bool ours = cancelled(s);
+    {
+        std::lock_guard lock(s.mutex);
+        ours = ours || !s.error.isEmpty();
+    }
+    if (!ours) g_log_default_handler(domain, level, message, nullptr);
+}
+
 // Takes the text libvips collected and clears it.
 QString takeVipsError()
 {
@@ -464,7 +477,9 @@ Result<PrintExportReport> ExportMosaicForPrint(const RenderInputs& in, const QSt
     const OutputNames names = outputNames(path, *format);
     removeTemporaries(names);
     if (progress) progress->setValue(0);
+    const guint handler = g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, filterVipsWarnings, &state);
     const int failed = encodeWatched(image, *format, names, size, state, in.platform, progress);
+    g_log_remove_handler("VIPS", handler);
     g_object_unref(image);
     if (progress) progress->setValue(0);
 
