@@ -204,6 +204,9 @@ void BM_Export(benchmark::State& state)
         state.counters["strips"] = report.strips;
         state.counters["tile_px"] = report.tileSize.width();
         state.counters["tiles_loaded"] = double(report.tilesLoaded);
+        state.counters["render_s"] = report.renderSeconds;
+        state.counters["prepare_s"] = report.prepareSeconds;
+        state.counters["draw_s"] = report.drawSeconds;
     }
     QFile::remove(out);
     state.SetLabel(QStringLiteral("%1 %2").arg(QLatin1String(extensionOf(int(state.range(0)))),

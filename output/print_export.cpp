@@ -31,6 +31,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -111,13 +112,15 @@ private:
 // the main view's scale the picture is the main view's; when that is smaller than a cell
 // is drawn (a print-size export), the drawn size, so the tile is scaled up once per tile
 // and every cell's work is at the output's resolution.
-QSize exportTileSize(const RenderInputs& in, double scale)
+QSize exportTileSize(const RenderInputs& in, double scale, bool alignToPixels)
 {
     const TprojectCFG& cfg = in.mproject.cfg;
     QSize size = FinalTileSize(in, scale);
     const double drawnW = std::ceil(std::max(cfg.CellWdf, 0.0) * scale);
     const double drawnH = std::ceil(std::max(cfg.CellHtf, 0.0) * scale);
-    if (!size.isEmpty() && (size.width() < drawnW || size.height() < drawnH)) {
+    // Cells placed on whole pixels are prepared at their drawn size: every pixel of the
+    // per-cell work lands in the output once.
+    if (!size.isEmpty() && (size.width() < drawnW || size.height() < drawnH || alignToPixels)) {
         double w = drawnW, h = drawnH;
         const double pixels = w * h;
         if (pixels > double(kMaxTileBitmapPixels)) {
@@ -135,17 +138,32 @@ class StripRenderer {
 public:
     StripRenderer(const RenderInputs& in, double scale, QSize size, int threads, std::int64_t cacheBytes)
         : m_in(in, m_noPlatform), m_scale(scale), m_size(size), m_threads(threads),
-          m_tileSize(exportTileSize(in, scale)), m_cache(m_in, cacheBytes)
+          // At the main view's scale and below the picture is the main view's exactly;
+          // above it, cells are placed on whole pixels (see FinalMosaicPart).
+          m_alignToPixels(scale > in.mproject.cfg.PreviewScale * std::max(1.0f, in.screenScale) * 1.01),
+          m_tileSize(exportTileSize(in, scale, m_alignToPixels)), m_cache(m_in, cacheBytes)
     {
     }
 
     QSize tileSize() const { return m_tileSize; }
     std::int64_t tilesLoaded() const { return m_cache.loads(); }
     std::int64_t cellsDrawn() const { return m_counters.cellsDrawn; }
+    const FinalMosaicCounters& counters() const { return m_counters; }
+    double renderSeconds() const { return m_renderNanos / 1e9; }
 
     // Rows top..top+rows-1 of the picture, RGB888, `rows` wide.
     Result<QImage> render(int top, int rows)
     {
+        const auto start = std::chrono::steady_clock::now();
+        const struct AddTime {
+            std::int64_t& sink;
+            std::chrono::steady_clock::time_point start;
+            ~AddTime()
+            {
+                sink += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                            .count();
+            }
+        } addTime{m_renderNanos, start};
         QImage strip(m_size.width(), rows, QImage::Format_ARGB32_Premultiplied);
         if (strip.isNull())
             return Result<QImage>::failure(
@@ -158,6 +176,7 @@ public:
             part.area = QRectF(0, top, m_size.width(), rows);
             part.tileSize = m_tileSize;
             part.tileSource = [this](int i, QSize s) { return m_cache.get(i, s); };
+            part.alignToPixels = m_alignToPixels;
             if (Status st = DrawFinalMosaicPart(m_in, canvas, m_scale, part, &m_counters, m_threads); !st)
                 return Result<QImage>::failure(st.error());
         }
@@ -171,14 +190,86 @@ private:
     double m_scale;
     QSize m_size;
     int m_threads;
+    bool m_alignToPixels;
     QSize m_tileSize;
     TileBitmapCache m_cache;
     FinalMosaicCounters m_counters;
+    std::int64_t m_renderNanos = 0;
+};
+
+// Renders the strips top to bottom on a thread of its own, at most one ahead of the
+// strip being encoded, so that rendering and encoding run at the same time.
+class StripProducer {
+public:
+    StripProducer(StripRenderer& renderer, int stripRows, int height, const std::atomic<bool>* cancel)
+        : m_renderer(renderer), m_stripRows(stripRows), m_height(height), m_cancel(cancel)
+    {
+    }
+    ~StripProducer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    StripProducer(const StripProducer&) = delete;
+    StripProducer& operator=(const StripProducer&) = delete;
+
+    // The strip whose first row is `top`, waiting for it. Strips are asked for in order.
+    Result<QImage> take(int top)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
+        m_changed.wait(lock, [&] { return !m_ready.empty() || !m_error.isEmpty(); });
+        if (m_ready.empty()) return Result<QImage>::failure(m_error);
+        if (m_ready.front().first != top)
+            return Result<QImage>::failure(QStringLiteral("rows %1 and on were asked for out of order").arg(top));
+        QImage strip = std::move(m_ready.front().second);
+        m_ready.pop_front();
+        m_changed.notify_all();
+        return strip;
+    }
+
+private:
+    void run()
+    {
+        for (int top = 0; top < m_height; top += m_stripRows) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || m_ready.empty(); });
+                if (m_stop) return;
+            }
+            if (m_cancel && m_cancel->load()) return fail(PrintExportCancelledText());
+            Result<QImage> made = m_renderer.render(top, std::min(m_stripRows, m_height - top));
+            if (!made) return fail(made.error());
+            std::lock_guard lock(m_mutex);
+            m_ready.emplace_back(top, std::move(*made));
+            m_changed.notify_all();
+        }
+    }
+    void fail(const QString& message)
+    {
+        std::lock_guard lock(m_mutex);
+        m_error = message;
+        m_changed.notify_all();
+    }
+
+    StripRenderer& m_renderer;
+    int m_stripRows, m_height;
+    const std::atomic<bool>* m_cancel;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::pair<int, QImage>> m_ready;
+    QString m_error;
+    bool m_stop = false;
+    std::thread m_thread;
 };
 
 // What the generate callback reads and changes; guarded by `mutex`.
 struct StreamState {
-    StripRenderer* renderer = nullptr;
+    StripProducer* producer = nullptr;
     const QImage* pattern = nullptr; // instead of a renderer: rows repeated from this picture (the floor)
     int stripRows = 0;
     int height = 0;
@@ -213,9 +304,8 @@ int generateRows(VipsRegion* out, void* /*seq*/, void* a, void* /*b*/, gboolean*
         if (!s.pattern) {
             if (s.stripTop < 0 || y < s.stripTop || y >= s.stripTop + s.strip.height()) {
                 const int top = y / s.stripRows * s.stripRows;
-                const int rows = std::min(s.stripRows, s.height - top);
-                s.strip = QImage(); // the old strip goes before the new one is made
-                Result<QImage> made = s.renderer->render(top, rows);
+                s.strip = QImage(); // the old strip goes before the next is taken
+                Result<QImage> made = s.producer->take(top);
                 if (!made) {
                     s.error = made.error();
                     vips_error("quillary", "%s", made.error().toUtf8().constData());
@@ -280,7 +370,8 @@ int saveImage(VipsImage* image, PrintFormat format, const QString& target, QSize
     const QByteArray name = QFile::encodeName(target);
     switch (format) {
     case PrintFormat::Jpeg:
-        return vips_jpegsave(image, name.constData(), "Q", kJpegQuality, "optimize_coding", TRUE, nullptr);
+        // No optimized Huffman tables: libjpeg would hold the whole picture's coefficients.
+        return vips_jpegsave(image, name.constData(), "Q", kJpegQuality, nullptr);
     case PrintFormat::Png:
         return vips_pngsave(image, name.constData(), nullptr);
     case PrintFormat::Tiff: {
@@ -465,12 +556,13 @@ Result<PrintExportReport> ExportMosaicForPrint(const RenderInputs& in, const QSt
 
     StripRenderer renderer(in, settings.scale, size, settings.threads, settings.tileCacheBytes);
     StreamState state;
-    state.renderer = &renderer;
     state.height = size.height();
     state.cancel = settings.cancel;
     state.stripRows = int(std::clamp<std::int64_t>(settings.stripBytes / (std::int64_t(size.width()) * 4),
                                                    kMinStripRows, size.height()));
     state.stripRows = std::max(1, std::min(state.stripRows, size.height()));
+    StripProducer producer(renderer, state.stripRows, size.height(), settings.cancel);
+    state.producer = &producer;
 
     VipsImage* image = makeStreamImage(state, size, settings.dpi);
     if (!image) return R::failure(QStringLiteral("%1: %2").arg(path, takeVipsError()));
@@ -499,6 +591,9 @@ Result<PrintExportReport> ExportMosaicForPrint(const RenderInputs& in, const QSt
     report.strips = state.strips;
     report.tilesLoaded = renderer.tilesLoaded();
     report.cellsDrawn = renderer.cellsDrawn();
+    report.renderSeconds = renderer.renderSeconds();
+    report.prepareSeconds = double(renderer.counters().prepareNanos + renderer.counters().loadNanos) / 1e9;
+    report.drawSeconds = double(renderer.counters().drawNanos) / 1e9;
     return report;
 }
 

@@ -73,6 +73,9 @@ struct PrintExportReport {
     int strips = 0;
     std::int64_t tilesLoaded = 0; // tile pictures read (a tile may be read again after leaving the cache)
     std::int64_t cellsDrawn = 0;
+    double renderSeconds = 0;  // rendering strips (on the producer thread)
+    double prepareSeconds = 0; // of which: cell pictures prepared on the render's workers (summed over them)
+    double drawSeconds = 0;    // of which: placing them on the strips
 };
 
 // The text an export stopped by its cancel flag fails with.

@@ -113,6 +113,11 @@ struct FinalMosaicPart {
     QRectF area;
     QSize tileSize;              // the tile bitmaps' size (FinalTileSize for the same picture)
     TileBitmapSource tileSource; // empty: PrepareTileBitmap
+    // Place every cell picture on whole pixels, area-averaged beforehand (on the workers)
+    // to the rounded rectangle, so that drawing is a plain blend instead of a smooth
+    // transform. Edges move by less than half a pixel; for pictures much larger than the
+    // main view, where the drawing would otherwise take most of the time.
+    bool alignToPixels = false;
 };
 
 // Draws the placement in one scene of its own.

@@ -13,6 +13,7 @@
 #include "engine/grid_bounds.h"
 #include "engine/project.h"
 #include "engine/workspace.h"
+#include "imaging/area_resample.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/shapes.h"
 #include "platform/ordered_pipeline.h"
@@ -130,6 +131,7 @@ struct UnitInputs {
     const std::map<const QImage*, QImage>& stretchedMasks;
     QPointF offset;               // added to every placement
     bool skipUnusedTiles;         // a part loads only the tiles it draws
+    bool alignToPixels;           // see FinalMosaicPart
     const TileBitmapSource& tileSource; // empty: PrepareTileBitmap
 };
 
@@ -173,6 +175,26 @@ void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
         if (placement.picture.isNull()) {
             unit.draws.emplace_back();
             continue;
+        }
+        if (u.alignToPixels) {
+            const QRectF& t = placement.target;
+            const QRect aligned(QPoint(qRound(t.left()), qRound(t.top())),
+                                QPoint(qRound(t.right()) - 1, qRound(t.bottom()) - 1));
+            const QImage& picture = placement.picture;
+            if (aligned.isEmpty()) {
+                unit.draws.emplace_back();
+                continue;
+            }
+            // An area average only shrinks; a picture smaller than its place is left to
+            // the smooth draw.
+            if (aligned.width() <= picture.width() && aligned.height() <= picture.height()) {
+                PreparedScaledDraw draw;
+                draw.image = AreaResampleVectorised(picture, QRectF(picture.rect()), aligned.width(), aligned.height());
+                draw.sourceRect = QRectF(draw.image.rect());
+                draw.target = QRectF(aligned);
+                unit.draws.push_back(std::move(draw));
+                continue;
+            }
         }
         unit.draws.push_back(PrepareScaledDraw(placement.picture, placement.target, QRectF(placement.picture.rect()),
                                                u.deviceScaleX, u.deviceScaleY));
@@ -222,6 +244,7 @@ Status drawPipelined(const RenderInputs& in, Canvas& canvas, double scale, Progr
                             stretchedMasks,
                             part ? -part->area.topLeft() : QPointF(),
                             /*skipUnusedTiles=*/part != nullptr,
+                            /*alignToPixels=*/part && part->alignToPixels,
                             part ? part->tileSource : kNoSource};
 
     if (threads <= 0) threads = std::max(1, QThread::idealThreadCount());
