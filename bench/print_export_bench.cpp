@@ -166,7 +166,8 @@ void BM_Export(benchmark::State& state)
     const TprojectCFG& cfg = ws.mproject.cfg;
     const int side = int(state.range(1));
     const bool floor = state.range(2) == 1;
-    const QString out = setup.dir.filePath(QStringLiteral("out.%1").arg(QLatin1String(extensionOf(int(state.range(0))))));
+    const QString out =
+        setup.dir.filePath(QStringLiteral("out.%1").arg(QLatin1String(extensionOf(int(state.range(0))))));
     PrintExportSettings settings;
     settings.scale = PrintScaleForWidth(cfg, side);
     const QSize size = PrintPictureSize(cfg, settings.scale);
@@ -209,8 +210,9 @@ void BM_Export(benchmark::State& state)
         state.counters["draw_s"] = report.drawSeconds;
     }
     QFile::remove(out);
-    state.SetLabel(QStringLiteral("%1 %2").arg(QLatin1String(extensionOf(int(state.range(0)))),
-                                             floor ? QStringLiteral("floor") : QStringLiteral("export"))
+    state.SetLabel(QStringLiteral("%1 %2")
+                       .arg(QLatin1String(extensionOf(int(state.range(0)))),
+                            floor ? QStringLiteral("floor") : QStringLiteral("export"))
                        .toStdString());
 }
 BENCHMARK(BM_Export)

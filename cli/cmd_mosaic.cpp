@@ -228,10 +228,11 @@ double printLengthMm(const QString& option, const QString& text)
     static const QRegularExpression re(QStringLiteral("^\\s*([0-9]*\\.?[0-9]+)\\s*(mm|cm|m|in)?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
-        throw UsageError{QStringLiteral("%1 expects a length such as 1000mm, 1.2m or 40in, got \"%2\"").arg(option, text)};
+        throw UsageError{
+            QStringLiteral("%1 expects a length such as 1000mm, 1.2m or 40in, got \"%2\"").arg(option, text)};
     const double v = m.captured(1).toDouble();
     const QString unit = m.captured(2);
-    const double mm = unit == QLatin1String("cm")  ? v * 10
+    const double mm = unit == QLatin1String("cm")   ? v * 10
                       : unit == QLatin1String("m")  ? v * 1000
                       : unit == QLatin1String("in") ? v * 25.4
                                                     : v;

@@ -399,8 +399,8 @@ OutputNames outputNames(const QString& path, PrintFormat format)
 {
     const QFileInfo info(path);
     const QString dir = info.absolutePath();
-    const QString temp =
-        QDir(dir).filePath(QStringLiteral(".%1.partial-%2").arg(info.completeBaseName()).arg(QCoreApplication::applicationPid()));
+    const QString temp = QDir(dir).filePath(
+        QStringLiteral(".%1.partial-%2").arg(info.completeBaseName()).arg(QCoreApplication::applicationPid()));
     OutputNames n;
     n.finalPath = info.absoluteFilePath();
     if (format == PrintFormat::DeepZoom) {
@@ -558,8 +558,8 @@ Result<PrintExportReport> ExportMosaicForPrint(const RenderInputs& in, const QSt
     StreamState state;
     state.height = size.height();
     state.cancel = settings.cancel;
-    state.stripRows = int(std::clamp<std::int64_t>(settings.stripBytes / (std::int64_t(size.width()) * 4),
-                                                   kMinStripRows, size.height()));
+    state.stripRows = int(
+        std::clamp<std::int64_t>(settings.stripBytes / (std::int64_t(size.width()) * 4), kMinStripRows, size.height()));
     state.stripRows = std::max(1, std::min(state.stripRows, size.height()));
     StripProducer producer(renderer, state.stripRows, size.height(), settings.cancel);
     state.producer = &producer;

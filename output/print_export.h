@@ -58,10 +58,10 @@ Status CheckPrintSize(QSize size, PrintFormat format);
 std::int64_t EstimatedPrintFileBytes(QSize size, PrintFormat format);
 
 struct PrintExportSettings {
-    double scale = 0;                       // output pixels per layout unit
-    double dpi = 0;                         // stored in the file when > 0
-    int threads = 0;                        // render threads; 0: one per core
-    std::int64_t stripBytes = 64ll << 20;   // the rendered strip's size, about
+    double scale = 0;                          // output pixels per layout unit
+    double dpi = 0;                            // stored in the file when > 0
+    int threads = 0;                           // render threads; 0: one per core
+    std::int64_t stripBytes = 64ll << 20;      // the rendered strip's size, about
     std::int64_t tileCacheBytes = 256ll << 20; // prepared tile bitmaps kept between strips
     const std::atomic<bool>* cancel = nullptr; // set from any thread to stop the export
 };
@@ -69,7 +69,7 @@ struct PrintExportSettings {
 // What an export did.
 struct PrintExportReport {
     QSize size;
-    QSize tileSize;          // the prepared tile bitmaps' size
+    QSize tileSize; // the prepared tile bitmaps' size
     int strips = 0;
     std::int64_t tilesLoaded = 0; // tile pictures read (a tile may be read again after leaving the cache)
     std::int64_t cellsDrawn = 0;

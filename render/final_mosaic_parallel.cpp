@@ -129,9 +129,9 @@ struct UnitInputs {
     double deviceScaleX, deviceScaleY;
     const std::vector<std::vector<Job>>& jobs;
     const std::map<const QImage*, QImage>& stretchedMasks;
-    QPointF offset;               // added to every placement
-    bool skipUnusedTiles;         // a part loads only the tiles it draws
-    bool alignToPixels;           // see FinalMosaicPart
+    QPointF offset;                     // added to every placement
+    bool skipUnusedTiles;               // a part loads only the tiles it draws
+    bool alignToPixels;                 // see FinalMosaicPart
     const TileBitmapSource& tileSource; // empty: PrepareTileBitmap
 };
 

@@ -33,9 +33,11 @@ protected:
         ASSERT_TRUE(photo.save(dir.filePath("photo.png")));
         project = dir.filePath("project");
         // 12 x 8 cells of 10 mm with 2 mm gaps: 142 x 94 mm.
-        const CliRun r = run({"mosaic", "create", "--photo", dir.filePath("photo.png"), "--library", library, "--out",
-                              project, "--cols", "12", "--rows", "8", "--tile-width", "10", "--tile-height", "10",
-                              "--unit", "mm", "--seed", "3"});
+        const CliRun r = run({"mosaic",       "create", "--photo",       dir.filePath("photo.png"),
+                              "--library",    library,  "--out",         project,
+                              "--cols",       "12",     "--rows",        "8",
+                              "--tile-width", "10",     "--tile-height", "10",
+                              "--unit",       "mm",     "--seed",        "3"});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
     CliRun run(const QStringList& args) { return RunCli(dir.path(), args); }
@@ -112,8 +114,7 @@ TEST_F(PrintExportCommand, InterruptStopsAndRemovesThePartialPicture)
     p.setProcessEnvironment(env);
     const QString out = dir.filePath("big.png");
     // About 9,000 x 6,000 pixels: far longer than the wait before the interrupt.
-    p.start(QStringLiteral(QUILLARY_CLI_PATH),
-            {"mosaic", "export", project, "--out", out, "--width-px", "9000"});
+    p.start(QStringLiteral(QUILLARY_CLI_PATH), {"mosaic", "export", project, "--out", out, "--width-px", "9000"});
     ASSERT_TRUE(p.waitForStarted());
     // Wait until the export has started writing (its progress line), then interrupt.
     QByteArray err;

@@ -92,15 +92,14 @@ protected:
         for (int i = 0; i < 5; ++i) {
             FixtureTile t;
             t.fileName = QStringLiteral("t%1.png").arg(i);
-            t.picture = gradientPicture(70 + 9 * i, 50 + 6 * i, QColor::fromHsv(i * 47 % 360, 200, 230),
-                                        QColor::fromHsv(i * 91 % 360, 120, 120),
-                                        QColor::fromHsv(i * 13 % 360, 250, 60));
+            t.picture =
+                gradientPicture(70 + 9 * i, 50 + 6 * i, QColor::fromHsv(i * 47 % 360, 200, 230),
+                                QColor::fromHsv(i * 91 % 360, 120, 120), QColor::fromHsv(i * 13 % 360, 250, 60));
             list.push_back(t);
         }
         ASSERT_TRUE(UseLibrary(*ws, dir.filePath(QStringLiteral("lib")), list));
         const TprojectCFG& cfg = ws->mproject.cfg;
-        SetMainImage(*ws, gradientPicture(int(cfg.WidthPx / 2), int(cfg.HeightPx / 2), Qt::yellow, Qt::blue,
-                                          Qt::red));
+        SetMainImage(*ws, gradientPicture(int(cfg.WidthPx / 2), int(cfg.HeightPx / 2), Qt::yellow, Qt::blue, Qt::red));
         PlainOptions(*ws, 0xFF204060);
         ws->moptions.ColorAdjust = 0.3;
         ws->moptions.AlphaBlend = 0.2;

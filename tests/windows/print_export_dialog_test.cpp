@@ -64,8 +64,9 @@ private slots:
         Control<QDoubleSpinBox>(d, "sb_printwidth")->setValue(5);
         Control<QSpinBox>(d, "sb_dpi")->setValue(100);
         const QSize printSize = PrintPictureSize(cfg, PrintScaleForWidth(cfg, 500));
-        QVERIFY2(Control<QLabel>(d, "lb_outputsize")->text().startsWith(
-                     QString("Output: %1 x %2 pixels").arg(printSize.width()).arg(printSize.height())),
+        QVERIFY2(Control<QLabel>(d, "lb_outputsize")
+                     ->text()
+                     .startsWith(QString("Output: %1 x %2 pixels").arg(printSize.width()).arg(printSize.height())),
                  qPrintable(Control<QLabel>(d, "lb_outputsize")->text()));
 
         // PNG; a name typed without the extension gets it.

@@ -154,10 +154,10 @@ void TfPrintExport::updateInfo()
     const double s = scale();
     const QSize size = PrintPictureSize(cfg, s);
     const PrintFormat format = kFormats[std::max(0, m_format->currentIndex())].format;
-    const double heightMm =
-        cfg.FullWidthF > 0 ? (m_unit->currentIndex() == 1 ? m_width->value() * kMmPerInch : m_width->value()) *
-                                 cfg.FullHeightF / cfg.FullWidthF
-                           : 0;
+    const double heightMm = cfg.FullWidthF > 0
+                                ? (m_unit->currentIndex() == 1 ? m_width->value() * kMmPerInch : m_width->value()) *
+                                      cfg.FullHeightF / cfg.FullWidthF
+                                : 0;
     m_height->setText(m_unit->currentIndex() == 1 ? QStringLiteral("x %1 inch").arg(heightMm / kMmPerInch, 0, 'f', 1)
                                                   : QStringLiteral("x %1 mm").arg(heightMm, 0, 'f', 0));
     const Status fits = CheckPrintSize(size, format);
