@@ -9,6 +9,7 @@
 #include "engine/project_info.h"
 #include "engine/workspace.h"
 #include "imaging/picture_io.h"
+#include "output/print_export.h"
 #include "packages/sample_content.h"
 #include "platform/file_io.h"
 #include "render/color_charts.h"
@@ -22,7 +23,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <atomic>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -208,11 +212,88 @@ int cmdMosaicCreate(const QStringList& args)
     return kExitOk;
 }
 
+namespace {
+
+std::atomic<bool>& interrupted()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+extern "C" void onInterrupt(int)
+{
+    interrupted().store(true); // lock-free, so safe in a signal handler
+}
+
+// "1000mm", "100cm", "1.5m", "40in" or a bare number of millimetres, in millimetres.
+double printLengthMm(const QString& option, const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*([0-9]*\\.?[0-9]+)\\s*(mm|cm|m|in)?\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        throw UsageError{
+            QStringLiteral("%1 expects a length such as 1000mm, 1.2m or 40in, got \"%2\"").arg(option, text)};
+    const double v = m.captured(1).toDouble();
+    const QString unit = m.captured(2);
+    const double mm = unit == QLatin1String("cm")   ? v * 10
+                      : unit == QLatin1String("m")  ? v * 1000
+                      : unit == QLatin1String("in") ? v * 25.4
+                                                    : v;
+    if (!(mm > 0)) throw UsageError{QStringLiteral("%1 must be above 0, got \"%2\"").arg(option, text)};
+    return mm;
+}
+
+// The final mosaic at print size, streamed to the file strip by strip. Ctrl+C stops it
+// and removes what was written.
+int exportForPrint(const CliArgs& a, const QString& project, const QString& out)
+{
+    const int ways = int(a.has("--print-width")) + int(a.has("--cell-px")) + int(a.has("--width-px"));
+    if (ways != 1) throw UsageError{QStringLiteral("give one of --print-width, --cell-px or --width-px")};
+    if (a.has("--dpi") && !a.has("--print-width")) throw UsageError{QStringLiteral("--dpi goes with --print-width")};
+    if (a.has("--view") && a.value("--view") != QLatin1String("tile-pic"))
+        throw UsageError{QStringLiteral("a print-size export draws the tile-pic view only")};
+    if (!PrintFormatOf(out)) throw UsageError{QStringLiteral("--out must end in .jpg, .png, .tif or .dzi")};
+    const double dpi = a.doubleValue("--dpi", 300, {10, 10000});
+    const double widthMm =
+        a.has("--print-width") ? printLengthMm(QStringLiteral("--print-width"), a.value("--print-width")) : 0;
+    const double cellPx = a.has("--cell-px") ? a.doubleValue("--cell-px", 0, {1, kPrintMaxSide}) : 0;
+    const double widthPx = a.has("--width-px") ? a.doubleValue("--width-px", 0, {1, kPrintMaxSide}) : 0;
+
+    auto ws = makeWorkspace(0);
+    if (Status st = LoadMosaicProjectFolder(*ws, project); !st) return fail(st.error());
+    const TprojectCFG& cfg = ws->mproject.cfg;
+    PrintExportSettings settings;
+    settings.scale = a.has("--print-width") ? PrintScaleForPrintWidth(cfg, widthMm, dpi)
+                     : a.has("--cell-px")   ? PrintScaleForCellPx(cfg, cellPx)
+                                            : PrintScaleForWidth(cfg, widthPx);
+    settings.dpi = a.has("--print-width") ? dpi : 0;
+    interrupted().store(false);
+    settings.cancel = &interrupted();
+    const auto previous = std::signal(SIGINT, onInterrupt);
+    Result<PrintExportReport> done = PrintExportReport{};
+    {
+        TerminalProgress progress(QStringLiteral("Exporting"));
+        done = ExportMosaicForPrint(*ws, out, settings, &progress);
+    }
+    std::signal(SIGINT, previous);
+    if (!done) return fail(done.error());
+    printLine(QStringLiteral("picture: %1 (%2 x %3, %4 megapixels)")
+                  .arg(QFileInfo(out).absoluteFilePath())
+                  .arg(done->size.width())
+                  .arg(done->size.height())
+                  .arg(double(done->size.width()) * done->size.height() / 1e6, 0, 'f', 1));
+    return kExitOk;
+}
+
+} // namespace
+
 int cmdMosaicExport(const QStringList& args)
 {
-    CliArgs a(args, {"--view", "--text-height", "--out"}, {});
+    CliArgs a(args, {"--view", "--text-height", "--out", "--print-width", "--dpi", "--cell-px", "--width-px"}, {});
     const QString project = a.positional(0, "PROJECT");
     const QString out = need(a, "--out");
+    if (a.has("--print-width") || a.has("--dpi") || a.has("--cell-px") || a.has("--width-px"))
+        return exportForPrint(a, project, out);
     const QString viewName = a.value("--view", "tile-pic");
     int mode = kDrawFinal;
     if (viewName == QLatin1String("tile-pic"))

@@ -48,7 +48,8 @@ const CliCommand* cliCommands(int& count)
          "[--alpha-blend 0.25] [--bg-main-image] [--grout RRGGBB] [--picture FILE] [--overwrite]",
          &cmdMosaicCreate},
         {"mosaic export",
-         "PROJECT [--view tile-pic|tile-color|source-color|tile-id-color|tile-id] [--text-height 18] --out FILE",
+         "PROJECT [--view tile-pic|tile-color|source-color|tile-id-color|tile-id] [--text-height 18] --out FILE "
+         "[--print-width 1000mm [--dpi 300] | --cell-px N | --width-px N]",
          &cmdMosaicExport},
         {"mosaic info", "PROJECT", &cmdMosaicInfo},
         {"mosaic score", "PROJECT [--print-width 1000mm] [--distance 0.5m,1m,2m,4m] [--json] [--save-views DIR]",

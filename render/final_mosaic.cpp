@@ -244,9 +244,14 @@ void DrawCellPlacement(Canvas& canvas, const CellPlacement& placement)
 
 void PaintMosaicBackground(const RenderInputs& in, Canvas& canvas)
 {
+    PaintMosaicBackground(in, canvas, QRectF(QPointF(0, 0), canvas.logicalSize()));
+}
+
+void PaintMosaicBackground(const RenderInputs& in, Canvas& canvas, const QRectF& whole)
+{
     Canvas::Scene scene(canvas);
     if (in.moptions.BgMainImage)
-        DrawScaled(scene.painter(), QRectF(QPointF(0, 0), canvas.logicalSize()), in.fullSizeImage);
+        DrawScaled(scene.painter(), whole, in.fullSizeImage);
     else
         canvas.Clear(in.moptions.BgColor);
 }

@@ -30,6 +30,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 
 class Progress;
 struct TCell;
@@ -98,12 +99,36 @@ void AdjustCellPictureInPlace(const RenderInputs& in, QImage& picture, int tileI
 CellPlacement MakeCellPlacement(const QImage& cellPicture, const TCell& cell, CellPlacementKind kind, double cellWdf,
                                 double scale, QPointF offset = QPointF());
 
+// The bitmap of tile `tileIndex` at `size`, as PrepareTileBitmap makes it; called from
+// worker threads, so it must be safe to call from several at once.
+using TileBitmapSource = std::function<Result<QImage>(int tileIndex, QSize size)>;
+
+// A part of the final mosaic drawn on a canvas of its own (a strip of a picture too large
+// to hold): `area` is the rectangle of the whole picture at the render's scale (canvas
+// units) that the canvas shows, its top-left corner at the canvas's origin. Only the
+// cells whose placement can touch `area` are prepared and drawn, and a tile none of them
+// uses is not loaded. Drawn side by side, the parts give the picture the whole render
+// draws at that scale with the same tile size.
+struct FinalMosaicPart {
+    QRectF area;
+    QSize tileSize;              // the tile bitmaps' size (FinalTileSize for the same picture)
+    TileBitmapSource tileSource; // empty: PrepareTileBitmap
+    // Place every cell picture on whole pixels, area-averaged beforehand (on the workers)
+    // to the rounded rectangle, so that drawing is a plain blend instead of a smooth
+    // transform. Edges move by less than half a pixel; for pictures much larger than the
+    // main view, where the drawing would otherwise take most of the time.
+    bool alignToPixels = false;
+};
+
 // Draws the placement in one scene of its own.
 void DrawCellPlacement(Canvas& canvas, const CellPlacement& placement);
 
 // The background under the final mosaic over the whole canvas, in one scene:
 // fullSizeImage stretched when BgMainImage is set, otherwise a clear to BgColor.
 void PaintMosaicBackground(const RenderInputs& in, Canvas& canvas);
+// The same for a part of the picture: the photo stretched over `whole` (the whole
+// picture's rectangle in the canvas's units, shifted by the part's origin), or the clear.
+void PaintMosaicBackground(const RenderInputs& in, Canvas& canvas, const QRectF& whole);
 
 // Draws every placed cell of the project with its tile photo (drawMode is not
 // consulted; callers pass 50). Progress i * 100 / Count before tile i, events pumped
@@ -127,6 +152,11 @@ Status DrawFinalMosaicPlain(const RenderInputs& in, Canvas& canvas, double scale
 // that fails to load stops the render at that tile, as the plain loop does.
 Status DrawFinalMosaicParallel(const RenderInputs& in, Canvas& canvas, double scale, Progress* pbar,
                                FinalMosaicCounters* counters = nullptr, int threads = 0);
+
+// The same render for one part of the picture (see FinalMosaicPart), without progress.
+// Tiles without cells in the part are skipped; the rest is the parallel render's work.
+Status DrawFinalMosaicPart(const RenderInputs& in, Canvas& canvas, double scale, const FinalMosaicPart& part,
+                           FinalMosaicCounters* counters = nullptr, int threads = 0);
 
 // Repaints one cell with its tile photo: T at Trunc(4 * CellWdPx) x Trunc(4 * CellHtPx),
 // masked with MakeShapeMask(CellShape), always rotated, grown and centred. The area under

@@ -13,6 +13,7 @@
 #include "engine/grid_bounds.h"
 #include "engine/project.h"
 #include "engine/workspace.h"
+#include "imaging/area_resample.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/shapes.h"
 #include "platform/ordered_pipeline.h"
@@ -88,8 +89,33 @@ std::vector<std::vector<Job>> jobsByTile(const RenderInputs& in, const QImage& f
     return jobs;
 }
 
+// A rectangle (canvas units at `scale`) that holds the cell's placement whatever its kind
+// and angle: its own rectangle and the circle through the corners of its picture turned
+// about its centre, with a margin for the smooth scaling's reach.
+QRectF placementBound(const TCell& c, double cellWdf, QSize tileSize, double scale)
+{
+    QRectF r = toQRectF(ScaleRect(c.CellRectReal, scale)).normalized();
+    const double w = std::abs(cellWdf * scale);
+    const double h = tileSize.width() > 0 ? w * tileSize.height() / tileSize.width() : w;
+    const double radius = std::hypot(w, h) / 2;
+    const QPointF centre(c.CellCenterReal.X * scale, c.CellCenterReal.Y * scale);
+    r |= QRectF(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+    return r.adjusted(-2, -2, 2, 2);
+}
+
+// Keeps the jobs whose placement can touch `area`.
+void keepJobsTouching(std::vector<std::vector<Job>>& jobs, const QRectF& area, double cellWdf, QSize tileSize,
+                      double scale)
+{
+    for (std::vector<Job>& tileJobs : jobs)
+        std::erase_if(tileJobs, [&](const Job& job) {
+            return !placementBound(*job.cell, cellWdf, tileSize, scale).intersects(area);
+        });
+}
+
 struct Unit {
     Status status;
+    bool loaded = false;
     std::vector<PreparedScaledDraw> draws;
     std::int64_t loadNanos = 0;
     std::int64_t prepareNanos = 0;
@@ -103,6 +129,10 @@ struct UnitInputs {
     double deviceScaleX, deviceScaleY;
     const std::vector<std::vector<Job>>& jobs;
     const std::map<const QImage*, QImage>& stretchedMasks;
+    QPointF offset;                     // added to every placement
+    bool skipUnusedTiles;               // a part loads only the tiles it draws
+    bool alignToPixels;                 // see FinalMosaicPart
+    const TileBitmapSource& tileSource; // empty: PrepareTileBitmap
 };
 
 // The tile bitmap copied into `scratch`, reused from cell to cell: a fresh 4x-size
@@ -120,15 +150,17 @@ void copyInto(QImage& scratch, const QImage& tile)
 
 void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
 {
+    const std::vector<Job>& jobs = u.jobs[std::size_t(i)];
+    if (u.skipUnusedTiles && jobs.empty()) return;
     const auto loadStart = std::chrono::steady_clock::now();
-    Result<QImage> tile = PrepareTileBitmap(u.in, i, u.tileSize);
+    Result<QImage> tile = u.tileSource ? u.tileSource(i, u.tileSize) : PrepareTileBitmap(u.in, i, u.tileSize);
     unit.loadNanos = nanosSince(loadStart);
     if (!tile) {
         unit.status = Failure(tile.error());
         return;
     }
+    unit.loaded = true;
     const auto prepareStart = std::chrono::steady_clock::now();
-    const std::vector<Job>& jobs = u.jobs[std::size_t(i)];
     unit.draws.reserve(jobs.size());
     for (const Job& job : jobs) {
         if (tile->isNull()) {
@@ -139,10 +171,30 @@ void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
         AdjustCellPictureInPlace(u.in, scratch, i, *job.cell);
         ApplyStretchedAlphaMask(scratch, u.stretchedMasks.at(job.mask));
         const CellPlacement placement =
-            MakeCellPlacement(scratch, *job.cell, job.kind, u.in.mproject.cfg.CellWdf, u.scale);
+            MakeCellPlacement(scratch, *job.cell, job.kind, u.in.mproject.cfg.CellWdf, u.scale, u.offset);
         if (placement.picture.isNull()) {
             unit.draws.emplace_back();
             continue;
+        }
+        if (u.alignToPixels) {
+            const QRectF& t = placement.target;
+            const QRect aligned(QPoint(qRound(t.left()), qRound(t.top())),
+                                QPoint(qRound(t.right()) - 1, qRound(t.bottom()) - 1));
+            const QImage& picture = placement.picture;
+            if (aligned.isEmpty()) {
+                unit.draws.emplace_back();
+                continue;
+            }
+            // An area average only shrinks; a picture smaller than its place is left to
+            // the smooth draw.
+            if (aligned.width() <= picture.width() && aligned.height() <= picture.height()) {
+                PreparedScaledDraw draw;
+                draw.image = AreaResampleVectorised(picture, QRectF(picture.rect()), aligned.width(), aligned.height());
+                draw.sourceRect = QRectF(draw.image.rect());
+                draw.target = QRectF(aligned);
+                unit.draws.push_back(std::move(draw));
+                continue;
+            }
         }
         unit.draws.push_back(PrepareScaledDraw(placement.picture, placement.target, QRectF(placement.picture.rect()),
                                                u.deviceScaleX, u.deviceScaleY));
@@ -152,15 +204,20 @@ void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
 
 } // namespace
 
-Status DrawFinalMosaicParallel(const RenderInputs& in, Canvas& canvas, double scale, Progress* pbar,
-                               FinalMosaicCounters* counters, int threads)
+namespace {
+
+// The whole picture (part null) or one part of it.
+Status drawPipelined(const RenderInputs& in, Canvas& canvas, double scale, Progress* pbar,
+                     FinalMosaicCounters* counters, int threads, const FinalMosaicPart* part)
 {
     const TprojectCFG& cfg = in.mproject.cfg;
     const int count = tileRecordCount(in.mtilelib);
     QImage freeMask;
     if (cfg.ProjectPatternType == kPatternCircles) MakeShapeMask(cfg.BaseTileShape, freeMask);
-    const std::vector<std::vector<Job>> jobs = jobsByTile(in, freeMask);
-    const QSize tileSize = FinalTileSize(in, DevicePerLayoutUnit(canvas, scale));
+    std::vector<std::vector<Job>> jobs = jobsByTile(in, freeMask);
+    const QSize tileSize = part ? part->tileSize : FinalTileSize(in, DevicePerLayoutUnit(canvas, scale));
+    if (part) keepJobsTouching(jobs, part->area, cfg.CellWdf, tileSize, scale);
+    static const TileBitmapSource kNoSource;
 
     // Every mask is cut at the tile size (the cell pictures are copies of the tile
     // bitmap), so each is stretched once here instead of once per cell.
@@ -178,7 +235,17 @@ Status DrawFinalMosaicParallel(const RenderInputs& in, Canvas& canvas, double sc
         deviceScaleX = std::hypot(t.m11(), t.m12());
         deviceScaleY = std::hypot(t.m21(), t.m22());
     }
-    const UnitInputs inputs{in, scale, tileSize, deviceScaleX, deviceScaleY, jobs, stretchedMasks};
+    const UnitInputs inputs{in,
+                            scale,
+                            tileSize,
+                            deviceScaleX,
+                            deviceScaleY,
+                            jobs,
+                            stretchedMasks,
+                            part ? -part->area.topLeft() : QPointF(),
+                            /*skipUnusedTiles=*/part != nullptr,
+                            /*alignToPixels=*/part && part->alignToPixels,
+                            part ? part->tileSource : kNoSource};
 
     if (threads <= 0) threads = std::max(1, QThread::idealThreadCount());
     std::vector<QImage> scratch(static_cast<std::size_t>(threads)); // one cell bitmap per worker
@@ -204,7 +271,7 @@ Status DrawFinalMosaicParallel(const RenderInputs& in, Canvas& canvas, double sc
                 result = unit.status;
                 return PipelineFlow::Stop;
             }
-            if (counters) ++counters->tilesLoaded;
+            if (counters && unit.loaded) ++counters->tilesLoaded;
 
             const auto drawStart = std::chrono::steady_clock::now();
             if (!unit.draws.empty()) {
@@ -222,4 +289,18 @@ Status DrawFinalMosaicParallel(const RenderInputs& in, Canvas& canvas, double sc
     if (!result) return result;
     SetProgress(pbar, 0);
     return {};
+}
+
+} // namespace
+
+Status DrawFinalMosaicParallel(const RenderInputs& in, Canvas& canvas, double scale, Progress* pbar,
+                               FinalMosaicCounters* counters, int threads)
+{
+    return drawPipelined(in, canvas, scale, pbar, counters, threads, nullptr);
+}
+
+Status DrawFinalMosaicPart(const RenderInputs& in, Canvas& canvas, double scale, const FinalMosaicPart& part,
+                           FinalMosaicCounters* counters, int threads)
+{
+    return drawPipelined(in, canvas, scale, nullptr, counters, threads, &part);
 }

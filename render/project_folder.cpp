@@ -260,6 +260,18 @@ Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mos
 
 Status OpenMosaicProject(Workspace& ws, const QString& projectFile, QImage& mainView, Progress* progress)
 {
+    if (Status st = LoadMosaicProjectFolder(ws, projectFile); !st) return st;
+    const QFileInfo given(projectFile);
+    const QString folder = given.isDir() ? absoluteFolder(projectFile) : absoluteFolder(given.absolutePath());
+    const QString prj = given.isDir() ? joinPath(folder, kProjectFile) : given.absoluteFilePath();
+    if (Status st = Draw_MosaicToView(ws, kDrawFinal, mainView, ws.mproject.cfg.PreviewScale, progress); !st)
+        return st.error().startsWith(folder) ? st : Failure(QStringLiteral("%1: %2").arg(prj, st.error()));
+    ws.mproject.Rendered = true;
+    return {};
+}
+
+Status LoadMosaicProjectFolder(Workspace& ws, const QString& projectFile)
+{
     const QFileInfo given(projectFile);
     const QString folder = given.isDir() ? absoluteFolder(projectFile) : absoluteFolder(given.absolutePath());
     const QString prj = given.isDir() ? joinPath(folder, kProjectFile) : given.absoluteFilePath();
@@ -289,9 +301,5 @@ Status OpenMosaicProject(Workspace& ws, const QString& projectFile, QImage& main
     ws.mainImageScale = cfg.WidthPx > 0 ? ws.fullSizeImage.width() / cfg.WidthPx : 0.0;
     BuildPatternShapeMasks(ws.shapeMasks, ws.mproject.patterncfg);
     ws.mproject.Rendered = false;
-
-    if (Status st = Draw_MosaicToView(ws, kDrawFinal, mainView, cfg.PreviewScale, progress); !st)
-        return st.error().startsWith(folder) ? st : Failure(QStringLiteral("%1: %2").arg(prj, st.error()));
-    ws.mproject.Rendered = true;
     return {};
 }

@@ -43,3 +43,7 @@ Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mos
 // but the drawing fails (a tile picture missing from "ready"), the project is open but
 // not rendered (Rendered false) and the drawing's message is returned.
 Status OpenMosaicProject(Workspace& ws, const QString& projectFile, QImage& mainView, Progress* progress);
+// Everything OpenMosaicProject does but the drawing: the project, its library, its main
+// picture and the masks are loaded (or, refused, left as they were) and Rendered is
+// false. For callers that draw the mosaic their own way (the print-size export).
+Status LoadMosaicProjectFolder(Workspace& ws, const QString& projectFile);

@@ -15,6 +15,15 @@ struct RenderInputs {
           idTextHeight(ws.workplanCfg.IDTextHeight), renderPath(ws.renderPath), platform(ws.platform)
     {
     }
+    // The same inputs with other platform services: a render on a worker thread passes
+    // an empty Platform, so that nothing pumps the window messages from there.
+    RenderInputs(const RenderInputs& other, const Platform& otherPlatform)
+        : mproject(other.mproject), mtilelib(other.mtilelib), moptions(other.moptions), shapeMasks(other.shapeMasks),
+          fullSizeImage(other.fullSizeImage), mainImageScale(other.mainImageScale), screenScale(other.screenScale),
+          idTextHeight(other.idTextHeight), renderPath(other.renderPath), platform(otherPlatform)
+    {
+    }
+    RenderInputs(const RenderInputs&) = default;
 
     const TMosaicProject& mproject;
     const TTilelib& mtilelib; // the library whose indices TileID refers to

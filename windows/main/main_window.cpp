@@ -8,6 +8,7 @@
 #include "render/project_folder.h"
 #include "render/working_views.h"
 #include "windows/main/command_icons.h"
+#include "windows/main/print_export_dialog.h"
 #include "windows/widgets/mosaic_image_view.h"
 #include "windows/widgets/named_controls.h"
 #include "windows/widgets/window_context.h"
@@ -238,6 +239,8 @@ QWidget* TForm1::buildTopPanel()
     addCommand(project, "bt_open", QStringLiteral("Open"), int(G::OpenProject), &TForm1::OpenProject);
     addCommand(project, "bt_save", QStringLiteral("Save"), int(G::SaveProject), &TForm1::SaveProject);
     addCommand(project, "bt_savepic", QStringLiteral("Save Pic"), int(G::SavePicture), &TForm1::MI_savepicClick);
+    addCommand(project, "bt_printexport", QStringLiteral("Export for Print..."), int(G::SavePicture),
+               &TForm1::ExportForPrint);
     addCommand(project, "bt_help", QStringLiteral("Help"), int(G::Help), &TForm1::UserManual);
     static_cast<QHBoxLayout*>(project->layout())->addStretch();
 
@@ -608,6 +611,11 @@ void TForm1::savePicture(const QString& caption, const QString& filter)
 void TForm1::MI_savepicClick()
 {
     savePicture(QStringLiteral("Save Picture"), QStringLiteral("JPG|*.jpg|Bitmap |*.bmp|PNG |*.png"));
+}
+
+void TForm1::ExportForPrint()
+{
+    if (projectRendered()) ShowPrintExport(m_app, this);
 }
 
 void TForm1::ExitApplication()

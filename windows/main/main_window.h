@@ -98,6 +98,8 @@ public slots:
     void OpenProject();
     void SaveProject();
     void MI_savepicClick();
+    // "Export for Print...": the final mosaic at print size (a dialog).
+    void ExportForPrint();
     void ExitApplication();
     void ManageLib();
     void WebsiteHome();

@@ -4,6 +4,7 @@
 #include "imaging/picture_io.h"
 #include "render/overview.h"
 #include "render/working_views.h"
+#include "windows/main/print_export_dialog.h"
 #include "windows/main/viewing_distance_panel.h"
 #include "windows/widgets/named_controls.h"
 #include "windows/widgets/window_context.h"
@@ -29,6 +30,7 @@ Tfoverview::Tfoverview(WindowContext& app) : QWidget(nullptr, Qt::Window | Qt::W
     auto* repaint = named(new QPushButton(QStringLiteral("RePaint")), "Button1");
     auto* save = named(new QPushButton(QStringLiteral("Save Picture")), "Button2");
     auto* close = named(new QPushButton(QStringLiteral("Close")), "Button3");
+    auto* print = named(new QPushButton(QStringLiteral("Export for Print...")), "bt_printexport");
     m_progressBar = named(new QProgressBar, "Overview_pbar1");
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
@@ -38,6 +40,7 @@ Tfoverview::Tfoverview(WindowContext& app) : QWidget(nullptr, Qt::Window | Qt::W
     row->setContentsMargins(8, 4, 8, 4);
     row->addWidget(repaint);
     row->addWidget(save);
+    row->addWidget(print);
     row->addWidget(close);
     row->addWidget(m_progressBar, 1);
     row->addWidget(m_progressLabel);
@@ -60,6 +63,9 @@ Tfoverview::Tfoverview(WindowContext& app) : QWidget(nullptr, Qt::Window | Qt::W
     connect(repaint, &QPushButton::clicked, this, &Tfoverview::OverviewRepaint);
     connect(save, &QPushButton::clicked, this, &Tfoverview::Button2Click);
     connect(close, &QPushButton::clicked, this, &Tfoverview::Button3Click);
+    connect(print, &QPushButton::clicked, this, [this] {
+        if (m_app.ws().mproject.cfg.searchDone) ShowPrintExport(m_app, this);
+    });
 }
 
 Tfoverview::~Tfoverview() = default;

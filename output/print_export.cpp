@@ -1,0 +1,654 @@
+// The print-size export. The picture exists only as a libvips image whose pixels are
+// produced on request: libvips asks for rows top to bottom (the image is made
+// sequential), and each request is served from the current strip, a few hundred rows of
+// the mosaic rendered with QPainter by the final render's own per-cell drawing. So the
+// memory is one strip, the cache of prepared tile bitmaps and the encoder's buffers,
+// whatever the picture's size. This is the one file of the output layer that talks to
+// libvips.
+
+#include "output/print_export.h"
+
+#include "engine/grid_bounds.h"
+#include "engine/project.h"
+#include "imaging/canvas.h"
+#include "imaging/vips_pictures.h"
+#include "platform/services.h"
+#include "render/final_mosaic.h"
+
+// glib has members named "signals", which Qt defines as a keyword; libvips is used in C
+// style here and this file declares no signals of its own.
+#undef signals
+#include <vips/vips.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace {
+
+constexpr int kJpegQuality = 90;
+// Output rows per strip at least, however wide the picture: fewer would prepare the
+// cells crossing strip borders too often.
+constexpr int kMinStripRows = 64;
+// TIFF offsets are 32-bit below this size.
+constexpr double kClassicTiffLimit = 3.5e9;
+
+int truncSide(double v)
+{
+    if (!(v > 0) || !std::isfinite(v)) return 0;
+    return static_cast<int>(std::min(v, double(kPrintMaxSide) + 1));
+}
+
+// Prepared tile bitmaps by tile index, least recently used dropped first once the bytes
+// pass the budget. Safe to use from the render's worker threads.
+class TileBitmapCache {
+public:
+    TileBitmapCache(const RenderInputs& in, std::int64_t budget) : m_in(in), m_budget(budget) {}
+
+    Result<QImage> get(int tileIndex, QSize size)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (auto it = m_entries.find(tileIndex); it != m_entries.end() && it->second.image.size() == size) {
+                m_order.splice(m_order.begin(), m_order, it->second.position);
+                return it->second.image;
+            }
+        }
+        // Loaded outside the lock, so the workers load different tiles at once; two
+        // workers asking for the same tile both load it, which is rare and harmless.
+        Result<QImage> loaded = PrepareTileBitmap(m_in, tileIndex, size);
+        if (!loaded) return loaded;
+        std::lock_guard lock(m_mutex);
+        ++m_loads;
+        if (m_entries.count(tileIndex)) return loaded;
+        m_order.push_front(tileIndex);
+        const std::int64_t bytes = loaded->sizeInBytes();
+        m_entries.emplace(tileIndex, Entry{*loaded, m_order.begin()});
+        m_bytes += bytes;
+        while (m_bytes > m_budget && m_order.size() > 1) {
+            const int oldest = m_order.back();
+            m_order.pop_back();
+            auto it = m_entries.find(oldest);
+            m_bytes -= it->second.image.sizeInBytes();
+            m_entries.erase(it);
+        }
+        return loaded;
+    }
+
+    std::int64_t loads() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_loads;
+    }
+
+private:
+    struct Entry {
+        QImage image;
+        std::list<int>::iterator position;
+    };
+    const RenderInputs& m_in;
+    std::int64_t m_budget;
+    mutable std::mutex m_mutex;
+    std::list<int> m_order; // most recently used first
+    std::unordered_map<int, Entry> m_entries;
+    std::int64_t m_bytes = 0;
+    std::int64_t m_loads = 0;
+};
+
+// The tile bitmaps' size for a render at `scale`: the whole render's size, so that at
+// the main view's scale the picture is the main view's; when that is smaller than a cell
+// is drawn (a print-size export), the drawn size, so the tile is scaled up once per tile
+// and every cell's work is at the output's resolution.
+QSize exportTileSize(const RenderInputs& in, double scale, bool alignToPixels)
+{
+    const TprojectCFG& cfg = in.mproject.cfg;
+    QSize size = FinalTileSize(in, scale);
+    const double drawnW = std::ceil(std::max(cfg.CellWdf, 0.0) * scale);
+    const double drawnH = std::ceil(std::max(cfg.CellHtf, 0.0) * scale);
+    // Cells placed on whole pixels are prepared at their drawn size: every pixel of the
+    // per-cell work lands in the output once.
+    if (!size.isEmpty() && (size.width() < drawnW || size.height() < drawnH || alignToPixels)) {
+        double w = drawnW, h = drawnH;
+        const double pixels = w * h;
+        if (pixels > double(kMaxTileBitmapPixels)) {
+            const double f = std::sqrt(double(kMaxTileBitmapPixels) / pixels);
+            w *= f;
+            h *= f;
+        }
+        size = QSize(std::max(1, int(w)), std::max(1, int(h)));
+    }
+    return size;
+}
+
+// Renders strips of the picture; one strip is rendered at a time.
+class StripRenderer {
+public:
+    StripRenderer(const RenderInputs& in, double scale, QSize size, int threads, std::int64_t cacheBytes)
+        : m_in(in, m_noPlatform), m_scale(scale), m_size(size), m_threads(threads),
+          // At the main view's scale and below the picture is the main view's exactly;
+          // above it, cells are placed on whole pixels (see FinalMosaicPart).
+          m_alignToPixels(scale > in.mproject.cfg.PreviewScale * std::max(1.0f, in.screenScale) * 1.01),
+          m_tileSize(exportTileSize(in, scale, m_alignToPixels)), m_cache(m_in, cacheBytes)
+    {
+    }
+
+    QSize tileSize() const { return m_tileSize; }
+    std::int64_t tilesLoaded() const { return m_cache.loads(); }
+    std::int64_t cellsDrawn() const { return m_counters.cellsDrawn; }
+    const FinalMosaicCounters& counters() const { return m_counters; }
+    double renderSeconds() const { return m_renderNanos / 1e9; }
+
+    // Rows top..top+rows-1 of the picture, RGB888, `rows` wide.
+    Result<QImage> render(int top, int rows)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const struct AddTime {
+            std::int64_t& sink;
+            std::chrono::steady_clock::time_point start;
+            ~AddTime()
+            {
+                sink += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                            .count();
+            }
+        } addTime{m_renderNanos, start};
+        QImage strip(m_size.width(), rows, QImage::Format_ARGB32_Premultiplied);
+        if (strip.isNull())
+            return Result<QImage>::failure(
+                QStringLiteral("cannot make a %1 x %2 pixel strip of the picture").arg(m_size.width()).arg(rows));
+        strip.fill(Qt::white);
+        {
+            Canvas canvas(strip);
+            PaintMosaicBackground(m_in, canvas, QRectF(0, -top, m_size.width(), m_size.height()));
+            FinalMosaicPart part;
+            part.area = QRectF(0, top, m_size.width(), rows);
+            part.tileSize = m_tileSize;
+            part.tileSource = [this](int i, QSize s) { return m_cache.get(i, s); };
+            part.alignToPixels = m_alignToPixels;
+            if (Status st = DrawFinalMosaicPart(m_in, canvas, m_scale, part, &m_counters, m_threads); !st)
+                return Result<QImage>::failure(st.error());
+        }
+        strip.convertTo(QImage::Format_RGB888);
+        return strip;
+    }
+
+private:
+    Platform m_noPlatform; // the strips are rendered on libvips' threads: no event pumping there
+    RenderInputs m_in;
+    double m_scale;
+    QSize m_size;
+    int m_threads;
+    bool m_alignToPixels;
+    QSize m_tileSize;
+    TileBitmapCache m_cache;
+    FinalMosaicCounters m_counters;
+    std::int64_t m_renderNanos = 0;
+};
+
+// Renders the strips top to bottom on a thread of its own, at most one ahead of the
+// strip being encoded, so that rendering and encoding run at the same time.
+class StripProducer {
+public:
+    StripProducer(StripRenderer& renderer, int stripRows, int height, const std::atomic<bool>* cancel)
+        : m_renderer(renderer), m_stripRows(stripRows), m_height(height), m_cancel(cancel)
+    {
+    }
+    ~StripProducer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    StripProducer(const StripProducer&) = delete;
+    StripProducer& operator=(const StripProducer&) = delete;
+
+    // The strip whose first row is `top`, waiting for it. Strips are asked for in order.
+    Result<QImage> take(int top)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
+        m_changed.wait(lock, [&] { return !m_ready.empty() || !m_error.isEmpty(); });
+        if (m_ready.empty()) return Result<QImage>::failure(m_error);
+        if (m_ready.front().first != top)
+            return Result<QImage>::failure(QStringLiteral("rows %1 and on were asked for out of order").arg(top));
+        QImage strip = std::move(m_ready.front().second);
+        m_ready.pop_front();
+        m_changed.notify_all();
+        return strip;
+    }
+
+private:
+    void run()
+    {
+        for (int top = 0; top < m_height; top += m_stripRows) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || m_ready.empty(); });
+                if (m_stop) return;
+            }
+            if (m_cancel && m_cancel->load()) return fail(PrintExportCancelledText());
+            Result<QImage> made = m_renderer.render(top, std::min(m_stripRows, m_height - top));
+            if (!made) return fail(made.error());
+            std::lock_guard lock(m_mutex);
+            m_ready.emplace_back(top, std::move(*made));
+            m_changed.notify_all();
+        }
+    }
+    void fail(const QString& message)
+    {
+        std::lock_guard lock(m_mutex);
+        m_error = message;
+        m_changed.notify_all();
+    }
+
+    StripRenderer& m_renderer;
+    int m_stripRows, m_height;
+    const std::atomic<bool>* m_cancel;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::pair<int, QImage>> m_ready;
+    QString m_error;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+// What the generate callback reads and changes; guarded by `mutex`.
+struct StreamState {
+    StripProducer* producer = nullptr;
+    const QImage* pattern = nullptr; // instead of a renderer: rows repeated from this picture (the floor)
+    int stripRows = 0;
+    int height = 0;
+    const std::atomic<bool>* cancel = nullptr;
+
+    std::mutex mutex;
+    int stripTop = -1;
+    QImage strip;
+    int strips = 0;
+    QString error;
+    std::atomic<int> rowsDone{0};
+};
+
+bool cancelled(const StreamState& s)
+{
+    return s.cancel && s.cancel->load();
+}
+
+// Fills the requested region row by row from the strip that holds each row.
+int generateRows(VipsRegion* out, void* /*seq*/, void* a, void* /*b*/, gboolean* /*stop*/)
+{
+    auto& s = *static_cast<StreamState*>(a);
+    const VipsRect& r = out->valid;
+    std::lock_guard lock(s.mutex);
+    for (int y = r.top; y < r.top + r.height; ++y) {
+        if (cancelled(s)) {
+            vips_error("quillary", "%s", "cancelled");
+            return -1;
+        }
+        const QImage* source = s.pattern;
+        int row = s.pattern ? y % s.pattern->height() : 0;
+        if (!s.pattern) {
+            if (s.stripTop < 0 || y < s.stripTop || y >= s.stripTop + s.strip.height()) {
+                const int top = y / s.stripRows * s.stripRows;
+                s.strip = QImage(); // the old strip goes before the next is taken
+                Result<QImage> made = s.producer->take(top);
+                if (!made) {
+                    s.error = made.error();
+                    vips_error("quillary", "%s", made.error().toUtf8().constData());
+                    return -1;
+                }
+                s.strip = std::move(*made);
+                s.stripTop = top;
+                ++s.strips;
+            }
+            source = &s.strip;
+            row = y - s.stripTop;
+        }
+        std::memcpy(VIPS_REGION_ADDR(out, r.left, y), source->constScanLine(row) + std::size_t(r.left) * 3,
+                    std::size_t(r.width) * 3);
+        if (y + 1 > s.rowsDone.load()) s.rowsDone.store(y + 1);
+    }
+    return 0;
+}
+
+// libvips warns once per unfinished tile when a render stops; after a cancel or a
+// failure of ours (reported once, by the caller) those warnings say nothing new.
+void filterVipsWarnings(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data)
+{
+    auto& s = *static_cast<StreamState*>(data);
+    bool ours = cancelled(s);
+    {
+        std::lock_guard lock(s.mutex);
+        ours = ours || !s.error.isEmpty();
+    }
+    if (!ours) g_log_default_handler(domain, level, message, nullptr);
+}
+
+// Takes the text libvips collected and clears it.
+QString takeVipsError()
+{
+    QString text = QString::fromUtf8(vips_error_buffer()).trimmed();
+    vips_error_clear();
+    return text;
+}
+
+// The generated picture, made sequential so that rows are asked for top to bottom.
+VipsImage* makeStreamImage(StreamState& state, QSize size, double dpi)
+{
+    VipsImage* image = vips_image_new();
+    const double res = dpi > 0 ? dpi / 25.4 : 1.0; // libvips keeps pixels per millimetre
+    vips_image_init_fields(image, size.width(), size.height(), 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
+                           VIPS_INTERPRETATION_sRGB, res, res);
+    if (vips_image_pipelinev(image, VIPS_DEMAND_STYLE_THINSTRIP, nullptr) ||
+        vips_image_generate(image, nullptr, generateRows, nullptr, &state, nullptr)) {
+        g_object_unref(image);
+        return nullptr;
+    }
+    VipsImage* sequential = nullptr;
+    const int failed = vips_sequential(image, &sequential, nullptr);
+    g_object_unref(image);
+    return failed ? nullptr : sequential;
+}
+
+// Writes the image under `target` (for Deep Zoom the base name, without ".dzi").
+int saveImage(VipsImage* image, PrintFormat format, const QString& target, QSize size)
+{
+    const QByteArray name = QFile::encodeName(target);
+    switch (format) {
+    case PrintFormat::Jpeg:
+        // No optimized Huffman tables: libjpeg would hold the whole picture's coefficients.
+        return vips_jpegsave(image, name.constData(), "Q", kJpegQuality, nullptr);
+    case PrintFormat::Png:
+        return vips_pngsave(image, name.constData(), nullptr);
+    case PrintFormat::Tiff: {
+        const bool big = double(size.width()) * size.height() * 3 * 4 / 3 > kClassicTiffLimit;
+        return vips_tiffsave(image, name.constData(), "tile", TRUE, "tile_width", 256, "tile_height", 256, "pyramid",
+                             TRUE, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_JPEG, "Q", kJpegQuality, "bigtiff",
+                             big ? TRUE : FALSE, nullptr);
+    }
+    case PrintFormat::DeepZoom:
+        return vips_dzsave(image, name.constData(), "suffix", ".jpg[Q=90]", nullptr);
+    }
+    return -1;
+}
+
+// The names an export writes: for Deep Zoom the ".dzi" file and the "_files" folder.
+struct OutputNames {
+    QString finalPath;   // what the user asked for
+    QString finalFolder; // Deep Zoom: NAME_files
+    QString tempTarget;  // what the encoder is given
+    QString tempPath;    // the file it writes
+    QString tempFolder;  // Deep Zoom: the folder it writes
+};
+
+OutputNames outputNames(const QString& path, PrintFormat format)
+{
+    const QFileInfo info(path);
+    const QString dir = info.absolutePath();
+    const QString temp = QDir(dir).filePath(
+        QStringLiteral(".%1.partial-%2").arg(info.completeBaseName()).arg(QCoreApplication::applicationPid()));
+    OutputNames n;
+    n.finalPath = info.absoluteFilePath();
+    if (format == PrintFormat::DeepZoom) {
+        n.finalFolder = QDir(dir).filePath(info.completeBaseName() + QStringLiteral("_files"));
+        n.tempTarget = temp;
+        n.tempPath = temp + QStringLiteral(".dzi");
+        n.tempFolder = temp + QStringLiteral("_files");
+    } else {
+        n.tempTarget = n.tempPath = temp;
+    }
+    return n;
+}
+
+void removeTemporaries(const OutputNames& n)
+{
+    QFile::remove(n.tempPath);
+    if (!n.tempFolder.isEmpty()) QDir(n.tempFolder).removeRecursively();
+}
+
+Status moveIntoPlace(const OutputNames& n)
+{
+    if (!n.finalFolder.isEmpty()) {
+        if (QFileInfo::exists(n.finalFolder) && !QDir(n.finalFolder).removeRecursively())
+            return Failure(QStringLiteral("%1: cannot replace the existing folder").arg(n.finalFolder));
+        if (!QDir().rename(n.tempFolder, n.finalFolder))
+            return Failure(QStringLiteral("%1: cannot rename the tile folder into place").arg(n.finalFolder));
+    }
+    // rename(2) replaces the old file in one step.
+    if (std::rename(QFile::encodeName(n.tempPath).constData(), QFile::encodeName(n.finalPath).constData()) != 0)
+        return Failure(QStringLiteral("%1: cannot rename the finished picture into place").arg(n.finalPath));
+    return {};
+}
+
+// Runs the encoder on a thread of its own while the calling thread reports progress,
+// pumps events and watches the cancel flag. Returns the encoder's result.
+int encodeWatched(VipsImage* image, PrintFormat format, const OutputNames& names, QSize size, StreamState& state,
+                  const Platform& platform, Progress* progress)
+{
+    std::mutex m;
+    std::condition_variable finished;
+    bool done = false;
+    int result = 0;
+    std::thread encoder([&] {
+        const int r = saveImage(image, format, names.tempTarget, size);
+        std::lock_guard lock(m);
+        result = r;
+        done = true;
+        finished.notify_all();
+    });
+    for (;;) {
+        {
+            std::unique_lock lock(m);
+            if (finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) break;
+        }
+        if (cancelled(state)) vips_image_set_kill(image, TRUE);
+        if (progress && size.height() > 0)
+            progress->setValue(int(std::int64_t(state.rowsDone.load()) * 100 / size.height()));
+        PumpEvents(platform);
+    }
+    encoder.join();
+    return result;
+}
+
+} // namespace
+
+std::optional<PrintFormat> PrintFormatOf(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return PrintFormat::Jpeg;
+    if (ext == QLatin1String("png")) return PrintFormat::Png;
+    if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) return PrintFormat::Tiff;
+    if (ext == QLatin1String("dzi")) return PrintFormat::DeepZoom;
+    return std::nullopt;
+}
+
+double PrintScaleForWidth(const TprojectCFG& cfg, double widthPx)
+{
+    return cfg.FullWidthF > 0 && widthPx > 0 ? widthPx / cfg.FullWidthF : 0;
+}
+
+double PrintScaleForHeight(const TprojectCFG& cfg, double heightPx)
+{
+    return cfg.FullHeightF > 0 && heightPx > 0 ? heightPx / cfg.FullHeightF : 0;
+}
+
+double PrintScaleForPrintWidth(const TprojectCFG& cfg, double widthMm, double dpi)
+{
+    return PrintScaleForWidth(cfg, widthMm / 25.4 * dpi);
+}
+
+double PrintScaleForCellPx(const TprojectCFG& cfg, double cellPx)
+{
+    return cfg.CellWdf > 0 && cellPx > 0 ? cellPx / cfg.CellWdf : 0;
+}
+
+QSize PrintPictureSize(const TprojectCFG& cfg, double scale)
+{
+    return QSize(truncSide(cfg.FullWidthF * scale), truncSide(cfg.FullHeightF * scale));
+}
+
+Status CheckPrintSize(QSize size, PrintFormat format)
+{
+    if (size.width() < 1 || size.height() < 1)
+        return Failure(QStringLiteral("the picture would be %1 x %2 pixels; at least 1 x 1 expected")
+                           .arg(size.width())
+                           .arg(size.height()));
+    if (size.width() > kPrintMaxSide || size.height() > kPrintMaxSide)
+        return Failure(QStringLiteral("the picture would be %1 x %2 pixels; at most %3 pixels a side allowed")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(kPrintMaxSide));
+    if (format == PrintFormat::Jpeg && (size.width() > kJpegMaxSide || size.height() > kJpegMaxSide))
+        return Failure(QStringLiteral("the picture would be %1 x %2 pixels; JPEG allows at most %3 pixels a side "
+                                      "(choose TIFF or Deep Zoom for larger pictures)")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(kJpegMaxSide));
+    return {};
+}
+
+std::int64_t EstimatedPrintFileBytes(QSize size, PrintFormat format)
+{
+    const double pixels = double(std::max(0, size.width())) * std::max(0, size.height());
+    switch (format) {
+    case PrintFormat::Jpeg:
+        return std::int64_t(pixels * 1.2 / 8);
+    case PrintFormat::Png:
+        return std::int64_t(pixels * 14 / 8);
+    case PrintFormat::Tiff:
+    case PrintFormat::DeepZoom:
+        return std::int64_t(pixels * 1.2 / 8 * 4 / 3);
+    }
+    return 0;
+}
+
+QString PrintExportCancelledText()
+{
+    return QStringLiteral("the export was cancelled");
+}
+
+Result<PrintExportReport> ExportMosaicForPrint(const RenderInputs& in, const QString& path,
+                                               const PrintExportSettings& settings, Progress* progress)
+{
+    using R = Result<PrintExportReport>;
+    const std::optional<PrintFormat> format = PrintFormatOf(path);
+    if (!format)
+        return R::failure(QStringLiteral("%1: unknown picture format; .jpg, .png, .tif or .dzi expected").arg(path));
+    const QSize size = PrintPictureSize(in.mproject.cfg, settings.scale);
+    if (Status st = CheckPrintSize(size, *format); !st) return R::failure(path + QStringLiteral(": ") + st.error());
+    const char* vipsError = nullptr;
+    if (!imaging::StartVips(&vipsError))
+        return R::failure(QStringLiteral("%1: the picture library cannot start: %2").arg(path, vipsError));
+
+    StripRenderer renderer(in, settings.scale, size, settings.threads, settings.tileCacheBytes);
+    StreamState state;
+    state.height = size.height();
+    state.cancel = settings.cancel;
+    state.stripRows = int(
+        std::clamp<std::int64_t>(settings.stripBytes / (std::int64_t(size.width()) * 4), kMinStripRows, size.height()));
+    state.stripRows = std::max(1, std::min(state.stripRows, size.height()));
+    StripProducer producer(renderer, state.stripRows, size.height(), settings.cancel);
+    state.producer = &producer;
+
+    VipsImage* image = makeStreamImage(state, size, settings.dpi);
+    if (!image) return R::failure(QStringLiteral("%1: %2").arg(path, takeVipsError()));
+    const OutputNames names = outputNames(path, *format);
+    removeTemporaries(names);
+    if (progress) progress->setValue(0);
+    const guint handler = g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, filterVipsWarnings, &state);
+    const int failed = encodeWatched(image, *format, names, size, state, in.platform, progress);
+    g_log_remove_handler("VIPS", handler);
+    g_object_unref(image);
+    if (progress) progress->setValue(0);
+
+    const QString encoderError = takeVipsError();
+    if (failed || cancelled(state)) {
+        removeTemporaries(names);
+        if (cancelled(state)) return R::failure(PrintExportCancelledText());
+        return R::failure(QStringLiteral("%1: %2").arg(path, state.error.isEmpty() ? encoderError : state.error));
+    }
+    if (Status st = moveIntoPlace(names); !st) {
+        removeTemporaries(names);
+        return R::failure(st.error());
+    }
+    PrintExportReport report;
+    report.size = size;
+    report.tileSize = renderer.tileSize();
+    report.strips = state.strips;
+    report.tilesLoaded = renderer.tilesLoaded();
+    report.cellsDrawn = renderer.cellsDrawn();
+    report.renderSeconds = renderer.renderSeconds();
+    report.prepareSeconds = double(renderer.counters().prepareNanos + renderer.counters().loadNanos) / 1e9;
+    report.drawSeconds = double(renderer.counters().drawNanos) / 1e9;
+    return report;
+}
+
+Result<QImage> RenderPrintRegion(const RenderInputs& in, double scale, const QRect& region, int threads)
+{
+    const QSize size = PrintPictureSize(in.mproject.cfg, scale);
+    const QRect wanted = region.intersected(QRect(QPoint(0, 0), size));
+    if (wanted.isEmpty()) return Result<QImage>::failure(QStringLiteral("the region lies outside the picture"));
+    StripRenderer renderer(in, scale, size, threads, 64ll << 20);
+    Result<QImage> strip = renderer.render(wanted.top(), wanted.height());
+    if (!strip) return strip;
+    return strip->copy(QRect(wanted.left(), 0, wanted.width(), wanted.height()));
+}
+
+Result<QSize> ReadPictureFileSize(const QString& path)
+{
+    if (PrintFormatOf(path) == PrintFormat::DeepZoom) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return Result<QSize>::failure(path + QStringLiteral(": cannot be read"));
+        static const QRegularExpression re(QStringLiteral("<Size[^>]*Height=\"(\\d+)\"[^>]*Width=\"(\\d+)\""));
+        const QRegularExpressionMatch m = re.match(QString::fromUtf8(f.readAll()));
+        if (!m.hasMatch())
+            return Result<QSize>::failure(path + QStringLiteral(": no <Size Height=... Width=...> element"));
+        return QSize(m.captured(2).toInt(), m.captured(1).toInt());
+    }
+    const char* vipsError = nullptr;
+    if (!imaging::StartVips(&vipsError))
+        return Result<QSize>::failure(QStringLiteral("%1: the picture library cannot start: %2").arg(path, vipsError));
+    VipsImage* image = vips_image_new_from_file(QFile::encodeName(path).constData(), nullptr);
+    if (!image) return Result<QSize>::failure(QStringLiteral("%1: %2").arg(path, takeVipsError()));
+    const QSize size(vips_image_get_width(image), vips_image_get_height(image));
+    g_object_unref(image);
+    return size;
+}
+
+Status WriteEncoderFloorPicture(const QString& path, QSize size, const QImage& pixels)
+{
+    const std::optional<PrintFormat> format = PrintFormatOf(path);
+    if (!format) return Failure(QStringLiteral("%1: unknown picture format").arg(path));
+    if (Status st = CheckPrintSize(size, *format); !st) return st;
+    if (!imaging::StartVips()) return Failure(QStringLiteral("the picture library cannot start"));
+    // The rows come from a picture already in memory, as wide as the output.
+    const QImage rows = pixels.convertToFormat(QImage::Format_RGB888)
+                            .scaled(size.width(), std::max(1, std::min(pixels.height(), size.height())));
+    StreamState state;
+    state.pattern = &rows;
+    state.height = size.height();
+    VipsImage* image = makeStreamImage(state, size, 0);
+    if (!image) return Failure(takeVipsError());
+    const OutputNames names = outputNames(path, *format);
+    const int failed = saveImage(image, *format, names.tempTarget, size);
+    g_object_unref(image);
+    if (failed) {
+        removeTemporaries(names);
+        return Failure(QStringLiteral("%1: %2").arg(path, takeVipsError()));
+    }
+    return moveIntoPlace(names);
+}
