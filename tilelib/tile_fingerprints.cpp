@@ -144,8 +144,10 @@ TileFingerprint FingerprintOfTile(const QImage& tile)
     std::copy(coef + 1, coef + kLow * kLow, sorted);
     std::nth_element(sorted, sorted + (kLow * kLow - 1) / 2, sorted + kLow * kLow - 1);
     const double median = sorted[(kLow * kLow - 1) / 2];
+    // A margin of one grey level over the tile keeps the rounding noise of flat tiles
+    // (all coefficients near zero) from setting bits at random.
     for (int i = 1; i < kLow * kLow; ++i)
-        if (coef[i] > median) f.dctHash |= std::uint64_t(1) << i;
+        if (coef[i] > median + kSide) f.dctHash |= std::uint64_t(1) << i;
     // Bit 0 stands for a picture brighter than mid-grey.
     if (coef[0] / kSide > 128.0) f.dctHash |= 1;
 
