@@ -7,6 +7,9 @@
 //   "mainimage.jpg"      fullSizeImage
 //   "Mosaic.Prj"         the project, its RootPath being the folder
 //   "MosaicPicture.jpg"  the picture the main window shows
+//   "fingerprints.dat"   the tiles' look-alike fingerprints, when the library had them
+//   "SimilarTiles.cfg"   "similar-as-one=1" when "Treat similar photos as one" is on;
+//                        absent otherwise, so Mosaic.Prj never changes for the option
 //
 // Both operations stop at the first failure and return its message (naming the file).
 
@@ -43,3 +46,7 @@ Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mos
 // but the drawing fails (a tile picture missing from "ready"), the project is open but
 // not rendered (Rendered false) and the drawing's message is returned.
 Status OpenMosaicProject(Workspace& ws, const QString& projectFile, QImage& mainView, Progress* progress);
+
+// Whether the project folder asks for "Treat similar photos as one" (OpenMosaicProject
+// sets the workspace's option from it).
+bool ReadSimilarAsOne(const QString& folder);

@@ -12,9 +12,11 @@
 #include "windows/widgets/window_context.h"
 #include "windows/widgets/window_support.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -56,6 +58,9 @@ Tftilelibeditor::Tftilelibeditor(WindowContext& app) : QWidget(nullptr, Qt::Wind
     buttons->addWidget(discard);
     buttons->addStretch();
     buttons->addWidget(range);
+    m_skipSimilar = named(new QCheckBox(QStringLiteral("Skip photos that look like ones already in the library")),
+                          "CheckBox_skipsimilar");
+    m_similarText = named(new QLabel, "lb_similar");
 
     m_list = named(new QTreeWidget, "lv_tiles");
     m_list->setColumnCount(2);
@@ -74,7 +79,9 @@ Tftilelibeditor::Tftilelibeditor(WindowContext& app) : QWidget(nullptr, Qt::Wind
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
+    layout->addWidget(m_skipSimilar);
     layout->addWidget(m_list, 1);
+    layout->addWidget(m_similarText);
     layout->addWidget(m_chart, 0, Qt::AlignHCenter);
     layout->addWidget(m_progressBar);
     resize(640, 640);
@@ -125,8 +132,16 @@ void Tftilelibeditor::AddPhotos()
     if (!files.isEmpty()) {
         AddPhotosOptions options;
         options.skipExisting = true;
+        options.checkSimilar = true;
+        options.skipSimilar = m_skipSimilar->isChecked();
         const AddPhotosReport report =
             ::AddPhotos(m_app.ws().mbrowselib, files, options, m_progress.get(), m_app.platform());
+        m_similarText->setText(
+            report.similar.isEmpty()
+                ? QString()
+                : QStringLiteral("%1 photos look like ones already in the library%2")
+                      .arg(report.similar.size())
+                      .arg(options.skipSimilar ? QStringLiteral(" (left out)") : QString()));
         if (!report.failed.isEmpty()) {
             QStringList lines;
             for (const AddPhotoFailure& f : report.failed)
