@@ -191,8 +191,10 @@ QString GetFingerprintFileName(const QString& folder)
 
 std::vector<TileFingerprint> LoadTileFingerprints(const TTilelib& lib, Progress* progress)
 {
-    const int count = std::clamp(lib.Count, 0, kTileCountMax);
+    // A library without a folder has no tiles on disk to describe.
+    const int count = lib.rootPath().isEmpty() ? 0 : std::clamp(lib.Count, 0, kTileCountMax);
     std::vector<TileFingerprint> out(static_cast<size_t>(count));
+    if (count == 0) return out;
     const QString file = GetFingerprintFileName(lib.rootPath());
     QByteArray stored;
     int storedCount = 0;
@@ -230,6 +232,8 @@ std::vector<TileFingerprint> LoadTileFingerprints(const TTilelib& lib, Progress*
 
 Status SaveTileFingerprints(const TTilelib& lib, const std::vector<TileFingerprint>& fingerprints)
 {
+    if (lib.rootPath().isEmpty())
+        return Failure(QStringLiteral("fingerprints.dat: the library has no folder (Rootpath is empty)"));
     const int count = std::clamp(lib.Count, 0, kTileCountMax);
     if (int(fingerprints.size()) != count)
         return Failure(QStringLiteral("%1: %2 fingerprints for %3 tiles")

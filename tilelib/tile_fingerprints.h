@@ -53,7 +53,7 @@ QString GetFingerprintFileName(const QString& folder);
 // the file rewritten when anything was computed (a folder that cannot be written keeps
 // its old file; the fingerprints are returned all the same). A ready tile that cannot be
 // read gets an invalid fingerprint, which looks like nothing. Progress runs
-// over the tiles computed.
+// over the tiles computed. A library without a folder gives none.
 std::vector<TileFingerprint> LoadTileFingerprints(const TTilelib& lib, Progress* progress = nullptr);
 
 // Writes the file for items 0..Count-1 with the given fingerprints (one per item).
