@@ -3,6 +3,7 @@
 
 #include "cli/cli_common.h"
 #include "engine/data_folders.h"
+#include "imaging/picture_io.h"
 #include "platform/file_io.h"
 #include "tilelib/library_building.h"
 #include "tilelib/tilelib.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -17,21 +19,14 @@
 
 namespace {
 
-const QStringList& photoSuffixes()
-{
-    static const QStringList suffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                         QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff")};
-    return suffixes;
-}
-
 bool isPhotoFile(const QFileInfo& info)
 {
-    return info.isFile() && photoSuffixes().contains(info.suffix().toLower());
+    return info.isFile() && PhotoFileSuffixes().contains(info.suffix().toLower());
 }
 
 // The photos of a folder, by path relative to it in code-point order, so a run adds the
 // same photos in the same order wherever the folder lies.
-QStringList photosInFolder(const QString& folder, bool recursive)
+QStringList photosInFolder(const QString& folder, bool recursive, int& notPictures)
 {
     QStringList relative;
     QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot,
@@ -39,7 +34,10 @@ QStringList photosInFolder(const QString& folder, bool recursive)
     const QDir base(QFileInfo(folder).absoluteFilePath());
     while (it.hasNext()) {
         it.next();
-        if (isPhotoFile(it.fileInfo())) relative << base.relativeFilePath(it.fileInfo().absoluteFilePath());
+        if (isPhotoFile(it.fileInfo()))
+            relative << base.relativeFilePath(it.fileInfo().absoluteFilePath());
+        else
+            ++notPictures;
     }
     std::sort(relative.begin(), relative.end());
     QStringList out;
@@ -62,6 +60,14 @@ public:
 private:
     Progress& m_to;
 };
+
+// "m:ss" or "h:mm:ss".
+QString clockText(qint64 seconds)
+{
+    const qint64 h = seconds / 3600, m = seconds / 60 % 60, sec = seconds % 60;
+    if (h > 0) return QString::asprintf("%lld:%02lld:%02lld", h, m, sec);
+    return QString::asprintf("%lld:%02lld", m, sec);
+}
 
 bool isEmptyFolder(const QString& folder)
 {
@@ -131,7 +137,7 @@ int cmdLibraryCreate(const QStringList& args)
 
 int cmdLibraryAdd(const QStringList& args)
 {
-    CliArgs a(args, {QStringLiteral("--threads")}, {QStringLiteral("--recursive")});
+    CliArgs a(args, {QStringLiteral("--threads")}, {QStringLiteral("--recursive"), QStringLiteral("--skip-similar")});
     const QString folder = a.positional(0, "library folder");
     if (a.positional().size() < 2) throw UsageError{QStringLiteral("missing photo or folder of photos")};
     const int threads = a.intValue(QStringLiteral("--threads"), 0);
@@ -145,20 +151,34 @@ int cmdLibraryAdd(const QStringList& args)
         return kExitError;
     }
     QStringList photos;
+    int notPictures = 0;
     for (const QString& given : a.positional().mid(1)) {
         if (QFileInfo(given).isDir())
-            photos << photosInFolder(given, a.flag(QStringLiteral("--recursive")));
+            photos << photosInFolder(given, a.flag(QStringLiteral("--recursive")), notPictures);
         else
             photos << given; // a missing or unreadable file is reported with the failures
     }
+    const bool skipSimilar = a.flag(QStringLiteral("--skip-similar"));
 
     AddPhotosReport report;
     {
         TerminalProgress terminal(QStringLiteral("adding photos"));
         KeepingProgress progress(terminal);
-        report = AddPhotos(*lib, photos, AddPhotosOptions{.skipExisting = true, .threads = threads}, &progress, {});
+        QElapsedTimer clock;
+        clock.start();
+        AddPhotosOptions options{.skipExisting = true, .threads = threads};
+        options.checkSimilar = true;
+        options.skipSimilar = skipSimilar;
+        // "120/2000, 3:05 left": the time left from the pace so far.
+        options.photoDone = [&](int done, int total) {
+            const qint64 ms = clock.elapsed();
+            const qint64 left = done > 0 ? (ms * (total - done) / done + 999) / 1000 : 0;
+            terminal.setText(QStringLiteral("%1/%2, %3 left").arg(done).arg(total).arg(clockText(left)));
+        };
+        report = AddPhotos(*lib, photos, options, &progress, {});
         if (!photos.isEmpty()) terminal.setValue(100);
     }
+    // Listed once, after the run, each with its reason.
     for (const AddPhotoFailure& f : report.warnings)
         printError(QStringLiteral("warning: ") + f.message);
     for (const AddPhotoFailure& f : report.failed)
@@ -179,6 +199,11 @@ int cmdLibraryAdd(const QStringList& args)
             return kExitError;
         }
     }
+    if (notPictures > 0) printLine(QStringLiteral("skipped %1 files that are not pictures").arg(notPictures));
+    if (!report.similar.isEmpty())
+        printLine(QStringLiteral("%1 photos look like ones already in the library%2")
+                      .arg(report.similar.size())
+                      .arg(skipSimilar ? QStringLiteral(" (left out)") : QString()));
     printLine(
         QStringLiteral("added %1, skipped %2 (already in the library), failed %3%4; %5 tiles")
             .arg(report.added.size())

@@ -41,7 +41,8 @@ const QStringList kCreateValued = {"--photo",    "--library",      "--out",     
                                    "--weight-l", "--weight-c",     "--color-adjust", "--alpha-blend",   "--grout",
                                    "--picture"};
 const QStringList kCreateFlags = {"--scanline", "--no-dither", "--no-repeat-max", "--no-repeat-radius",
-                                  "--use-all",  "--rgb-match", "--bg-main-image", "--overwrite"};
+                                  "--use-all",  "--rgb-match", "--bg-main-image", "--overwrite",
+                                  "--similar-as-one"};
 
 QString need(const CliArgs& a, const char* name)
 {
@@ -143,6 +144,7 @@ int cmdMosaicCreate(const QStringList& args)
     s.repeatMin = a.intValue("--repeat-min", 1, 1, 100000);
     s.useAll = a.flag("--use-all");
     s.rgbMatch = a.flag("--rgb-match");
+    s.similarAsOne = a.flag("--similar-as-one");
     s.weightL = a.doubleValue("--weight-l", s.weightL, {0.5, 5});
     s.weightC = a.doubleValue("--weight-c", s.weightC, {0.5, 5});
     s.colorAdjust = a.doubleValue("--color-adjust", 0.4, {0.01, 0.5});

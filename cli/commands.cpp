@@ -32,7 +32,7 @@ const CliCommand* cliCommands(int& count)
         {"match", "<picture> <library-folder> [--rect L,T,R,B] [--top 10]", &cmdMatch},
         {"library info", "<library-folder>", &cmdLibraryInfo},
         {"library create", "<folder> --name N [--width 400] [--height 400] [--ppi 200]", &cmdLibraryCreate},
-        {"library add", "<library-folder> <photo-or-folder>... [--recursive] [--threads 0]", &cmdLibraryAdd},
+        {"library add", "<library-folder> <photo-or-folder>... [--recursive] [--threads 0] [--skip-similar]", &cmdLibraryAdd},
         {"library list", "[--program-root DIR] [--user-root DIR]", &cmdLibraryList},
         {"library preview", "<library-folder>", &cmdLibraryPreview},
         {"package extract", "<zip> <folder>", &cmdPackageExtract},
@@ -44,7 +44,7 @@ const CliCommand* cliCommands(int& count)
          "[--tile-width 60] [--tile-height 60] [--gap-x 2] [--gap-y 2] [--unit pixel|inch|mm] [--ppi 100] "
          "[--enhance 1.0] [--crop L,T,R,B] [--seed N] [--scanline] [--dither 100 | --no-dither] "
          "[--random-level 15] [--repeat-max 50 | --no-repeat-max] [--repeat-radius 1 | --no-repeat-radius] "
-         "[--repeat-min N] [--use-all] [--rgb-match] [--weight-l W] [--weight-c W] [--color-adjust 0.4] "
+         "[--repeat-min N] [--use-all] [--rgb-match] [--similar-as-one] [--weight-l W] [--weight-c W] [--color-adjust 0.4] "
          "[--alpha-blend 0.25] [--bg-main-image] [--grout RRGGBB] [--picture FILE] [--overwrite]",
          &cmdMosaicCreate},
         {"mosaic export",

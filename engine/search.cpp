@@ -24,9 +24,22 @@ bool TMosaicProject::TileAvailabilityCheck(const TCell& cell, int tileid) const
     const TTilelib& lib = ws().mtilelib;
     const TmosaicOptions& options = ws().moptions;
     if (!isLibraryTile(lib, tileid)) return false;
-    if (options.RepeatMaxOn && lib.items[tileid].Usecount >= options.RepeatMax) return false;
+    // With "Treat similar photos as one", a tile stands for its whole group of look-alikes.
+    const SimilarTileGroups& similar = ws().similarTiles;
+    const bool grouped = similar.active(tileCount(lib));
+    if (options.RepeatMaxOn) {
+        std::int64_t uses = lib.items[tileid].Usecount;
+        if (grouped)
+            for (int t = similar.nextInGroup(tileid); t != tileid; t = similar.nextInGroup(t))
+                uses += lib.items[t].Usecount;
+        if (uses >= options.RepeatMax) return false;
+    }
     if (!options.RepeatRadiusOn) return true;
 
+    const auto same = [&](int placed) {
+        if (placed == tileid) return true;
+        return grouped && placed >= 0 && placed < tileCount(lib) && similar.groupOf(placed) == similar.groupOf(tileid);
+    };
     const int R = options.RepeatRadius;
     if (cfg.ProjectPatternType == kPatternGrid) {
         // A square of cells around the cell, not a circle.
@@ -34,12 +47,12 @@ bool TMosaicProject::TileAvailabilityCheck(const TCell& cell, int tileid) const
         const Span rows = neighbourhood(cell.CellY, R, gridRowCount(cfg));
         for (int y = rows.lo; y <= rows.hi; ++y)
             for (int x = cols.lo; x <= cols.hi; ++x)
-                if (Cells[y][x].TileID == tileid) return false;
+                if (same(Cells[y][x].TileID)) return false;
     } else if (cfg.ProjectPatternType == kPatternCircles) {
         // Neighbours along the ring order.
         const Span ids = neighbourhood(cell.CellAID, R, addonCellCount(cfg));
         for (int i = ids.lo; i <= ids.hi; ++i)
-            if (AddonTiles[i].TileID == tileid) return false;
+            if (same(AddonTiles[i].TileID)) return false;
     }
     return true;
 }

@@ -389,6 +389,8 @@ public:
         m_repeatMaxOn = options.RepeatMaxOn != 0;
         m_repeatMax = options.RepeatMax;
         m_radiusOn = options.RepeatRadiusOn != 0;
+        const SimilarTileGroups& similar = project.ws().similarTiles;
+        if (similar.active(tileCount(project.ws().mtilelib))) m_similar = &similar;
     }
     // Asks the memory for the use counts of tiles about to be checked: each item record
     // is 32 KB, so every use count sits on a page of its own and costs a miss.
@@ -398,6 +400,7 @@ public:
     }
     bool operator()(int t)
     {
+        if (m_similar) return grouped(t);
         if (m_repeatMaxOn && m_project.ws().mtilelib.items[t].Usecount >= m_repeatMax) return false;
         if (!m_radiusOn) return true;
         if (!m_collected) collect();
@@ -405,9 +408,27 @@ public:
     }
 
 private:
+    // The same rules with a tile standing for its group of look-alikes: uses summed over
+    // the group, and the neighbourhood marked by group.
+    bool grouped(int t)
+    {
+        const auto& items = m_project.ws().mtilelib.items;
+        if (m_repeatMaxOn) {
+            std::int64_t uses = items[t].Usecount;
+            for (int u = m_similar->nextInGroup(t); u != t; u = m_similar->nextInGroup(u))
+                uses += items[u].Usecount;
+            if (uses >= m_repeatMax) return false;
+        }
+        if (!m_radiusOn) return true;
+        if (!m_collected) collect();
+        const int g = m_similar->groupOf(t);
+        return !(m_near[g >> 6] & (std::uint64_t(1) << (g & 63)));
+    }
     void mark(int tileID, int count)
     {
-        if (tileID >= 0 && tileID < count) m_near[tileID >> 6] |= std::uint64_t(1) << (tileID & 63);
+        if (tileID < 0 || tileID >= count) return;
+        if (m_similar) tileID = m_similar->groupOf(tileID);
+        m_near[tileID >> 6] |= std::uint64_t(1) << (tileID & 63);
     }
     void collect()
     {
@@ -430,6 +451,7 @@ private:
 
     const TMosaicProject& m_project;
     const TCell& m_cell;
+    const SimilarTileGroups* m_similar = nullptr;
     bool m_repeatMaxOn = false, m_radiusOn = false, m_collected = false;
     int m_repeatMax = 0;
     std::uint64_t m_near[(kTileCapacity + 63) / 64] = {};

@@ -7,6 +7,7 @@
 
 #include "engine/patterns.h"
 #include "engine/project.h"
+#include "engine/similar_tiles.h"
 #include "platform/services.h"
 #include "tilelib/tilelib.h"
 
@@ -84,6 +85,8 @@ public:
     float screenScale = 1.0f;
     DataFolders folders;
     TworkplanCfg workplanCfg;
+    // "Treat similar photos as one" and the look-alike groups of mtilelib; off by default.
+    SimilarTileGroups similarTiles;
     SearchPath searchPath = SearchPath::Accelerated;
     RenderPath renderPath = RenderPath::Parallel;
 

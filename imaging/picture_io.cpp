@@ -1,8 +1,10 @@
 #include "imaging/picture_io.h"
 
+#include "imaging/vips_pictures.h"
 #include "platform/file_io.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -118,6 +120,42 @@ Result<QImage> readPicture(QImageReader& reader, const QString& name, const Pict
     return image;
 }
 
+// Enough of a file's start for every format's signature.
+constexpr qint64 kSniffBytes = 4096;
+
+QByteArray headOfFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+    return file.read(kSniffBytes);
+}
+
+// The decode size libvips is asked for: the scaled size turned upright, or invalid for
+// the full picture.
+QSize vipsUprightSize(const imaging::VipsPictureHeader& header, const PictureLoadOptions& options)
+{
+    const QSize scaled = scaledDecodeSize(header.stored, header.quarterTurn, options);
+    if (!scaled.isValid()) return QSize();
+    return header.quarterTurn ? scaled.transposed() : scaled;
+}
+
+// The photo formats the Qt codecs do not read (or that libvips reads better): the same
+// limit from the header before decoding, the same messages, the same result format.
+Result<QImage> readVipsPicture(const imaging::VipsPictureSource& source, const QString& name,
+                               const PictureLoadOptions& options)
+{
+    const Result<imaging::VipsPictureHeader> header = imaging::ReadVipsPictureHeader(source);
+    if (!header.ok()) return Result<QImage>::failure(cannotRead(name, header.error()));
+    if (header->stored.isEmpty())
+        return Result<QImage>::failure(cannotRead(name, QStringLiteral("the data holds no picture")));
+    if (exceedsPixelLimit(header->stored)) return Result<QImage>::failure(tooLarge(name, header->stored));
+    Result<QImage> image = imaging::LoadVipsPicture(source, vipsUprightSize(*header, options));
+    if (!image.ok()) return Result<QImage>::failure(cannotRead(name, image.error()));
+    if (image->isNull()) return Result<QImage>::failure(cannotRead(name, QStringLiteral("the data holds no picture")));
+    if (exceedsPixelLimit(image->size())) return Result<QImage>::failure(tooLarge(name, image->size()));
+    return image;
+}
+
 // Qt's writer format for a file extension, or nullptr.
 const char* writerFormat(const QString& suffix)
 {
@@ -135,12 +173,20 @@ Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& option
     const QFileInfo info(path);
     if (!info.exists()) return Result<QImage>::failure(cannotRead(path, QStringLiteral("file not found")));
     if (!info.isFile()) return Result<QImage>::failure(cannotRead(path, QStringLiteral("not a file")));
+    if (imaging::IsVipsPicture(headOfFile(path))) return readVipsPicture({path, QByteArray()}, path, options);
     QImageReader reader(path);
     return readPicture(reader, path, options);
 }
 
 std::int64_t PictureDecodeBytes(const QString& path, const PictureLoadOptions& options)
 {
+    if (imaging::IsVipsPicture(headOfFile(path))) {
+        const Result<imaging::VipsPictureHeader> header = imaging::ReadVipsPictureHeader({path, QByteArray()});
+        if (!header.ok()) return 0;
+        QSize decoded = vipsUprightSize(*header, options);
+        if (!decoded.isValid()) decoded = header->stored;
+        return std::int64_t(4) * decoded.width() * decoded.height();
+    }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
@@ -159,6 +205,7 @@ Result<QImage> LoadPictureFromBytes(const QByteArray& bytes, const QString& sour
 {
     const QString name = sourceName.isEmpty() ? QStringLiteral("picture data") : sourceName;
     if (bytes.isEmpty()) return Result<QImage>::failure(cannotRead(name, QStringLiteral("no data")));
+    if (imaging::IsVipsPicture(bytes.left(kSniffBytes))) return readVipsPicture({QString(), bytes}, name, options);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -171,11 +218,17 @@ Result<QByteArray> EncodePicture(const QImage& image, const QString& path)
     if (image.isNull()) return Result<QByteArray>::failure(QStringLiteral("%1: no picture to save").arg(path));
     const QString suffix = QFileInfo(path).suffix().toLower();
     const char* format = writerFormat(suffix);
+    if (!format && imaging::VipsSavesSuffix(suffix)) {
+        Result<QByteArray> bytes = imaging::EncodeVipsPicture(image, suffix);
+        if (!bytes.ok())
+            return Result<QByteArray>::failure(QStringLiteral("%1: cannot write picture (%2)").arg(path, bytes.error()));
+        return bytes;
+    }
     if (!format) {
         const QString named = suffix.isEmpty() ? QStringLiteral("no extension") : QLatin1Char('.') + suffix;
         return Result<QByteArray>::failure(
-            QStringLiteral("%1: cannot save a picture with %2, expected .jpg, .jpeg, .png, .bmp, .tif "
-                           "or .tiff")
+            QStringLiteral("%1: cannot save a picture with %2, expected .jpg, .jpeg, .png, .bmp, .tif, "
+                           ".tiff, .webp, .heic, .heif, .avif or .jxl")
                 .arg(path, named));
     }
     QByteArray bytes;
@@ -195,4 +248,13 @@ Status SavePicture(const QImage& image, const QString& path)
     Result<QByteArray> bytes = EncodePicture(image, path);
     if (!bytes) return Failure(bytes.error());
     return writeFileAtomically(path, *bytes);
+}
+
+const QStringList& PhotoFileSuffixes()
+{
+    static const QStringList suffixes = {
+        QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),  QStringLiteral("bmp"),
+        QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("heic"), QStringLiteral("heif"),
+        QStringLiteral("avif"), QStringLiteral("webp"), QStringLiteral("jxl")};
+    return suffixes;
 }

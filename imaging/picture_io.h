@@ -1,16 +1,20 @@
 #pragma once
 // The one picture reader and writer of the system.
 //
-// Reading: the format is recognised from the content (JPEG, PNG, BMP, TIFF and whatever
-// else the installed codecs read), whatever the file is called; the EXIF orientation is
-// applied, so a portrait phone photo comes out upright. Pictures up to 200 megapixels are
+// Reading: the format is recognised from the content, whatever the file is called. JPEG,
+// PNG, BMP and the other formats of the installed Qt codecs are read by those codecs;
+// the phone and camera formats HEIF/HEIC, AVIF, WebP, JPEG XL and TIFF are read through
+// libvips (imaging/vips_pictures), converted to sRGB. Either way the orientation (EXIF,
+// or HEIF's own transform) is applied, so a portrait phone photo comes out upright. Pictures up to 200 megapixels are
 // read (the codecs' allocation limit is raised to kPictureAllocationLimitMB); larger ones
 // are refused from their header, before anything is decoded. The result is
 // Format_ARGB32_Premultiplied with device pixel ratio 1, the working format of the bitmap
 // operations.
 //
 // Writing: the codec is chosen by the file name's extension (.jpg/.jpeg JPEG at quality
-// 90, .png, .bmp, .tif/.tiff); the picture is encoded in memory and the file replaced
+// 90, .png, .bmp, .tif/.tiff through Qt; .webp, .heic/.heif, .avif and .jxl at quality 90
+// through libvips, when it has the encoder), so a library's ready tile keeps the format
+// its photo's name says; the picture is encoded in memory and the file replaced
 // through writeFileAtomically, so a failed save leaves the previous file intact.
 //
 // Messages name the file: "<path>: cannot read picture (<reason>)". The codec's own
@@ -23,6 +27,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -30,12 +35,18 @@ inline constexpr std::int64_t kMaxPicturePixels = 200'000'000;
 inline constexpr int kPictureAllocationLimitMB = 1024;
 inline constexpr int kJpegQuality = 90;
 
+// The file name suffixes (lower case, no dot) of the photos a folder scan or a drop
+// takes: every format the reader knows, from camera JPEG to phone HEIC.
+const QStringList& PhotoFileSuffixes();
+
 struct PictureLoadOptions {
     // The smallest upright size the caller will draw the picture at. When valid and the
     // codec decodes scaled (JPEG does, in its DCT), a picture at least four times larger in
     // both dimensions is decoded at scale f = max(2 * minW / W, 2 * minH / H) of its upright
     // W x H, each side rounded up: at least twice minSize in each dimension, so later area
-    // averaging still has detail to work with. The scaled size applies before the EXIF
+    // averaging still has detail to work with. Pictures read through libvips are shrunk to
+    // that size too, from the format's reduced decode where it has one (a HEIF file's
+    // stored thumbnail when it is large enough, WebP's scaled decode). The scaled size applies before the EXIF
     // orientation, so it is swapped for quarter turns. Smaller pictures, codecs without
     // scaled decoding and an invalid minSize give the full picture.
     QSize minSize;

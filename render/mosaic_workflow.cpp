@@ -6,6 +6,7 @@
 #include "platform/number_format.h"
 #include "render/mosaic_views.h"
 #include "render/working_views.h"
+#include "tilelib/tile_fingerprints.h"
 
 #include <QElapsedTimer>
 
@@ -174,12 +175,19 @@ Status PreviewPipeline(Workspace& ws, const NewProjectSettings& s, const CropSta
     return drawn;
 }
 
+void PrepareSimilarTiles(Workspace& ws)
+{
+    if (!ws.similarTiles.asOne) return;
+    ws.similarTiles.setGroups(SimilarGroups(LoadTileFingerprints(ws.mtilelib)));
+}
+
 Status RenderMosaic(Workspace& ws, const NewProjectSettings& s, const CropState& crop, QString* timeLabel)
 {
     TMosaicProject& p = ws.mproject;
     QElapsedTimer watch;
     watch.start();
     ws.moptions = ReadRenderOptions(s, ws.moptions);
+    ws.similarTiles.asOne = s.similarAsOne;
     BuildPatternShapeMasks(ws.shapeMasks, p.patterncfg);
     ws.mtilelib.ZeroUsecount();
     p.cell_ClearTileID();
@@ -187,6 +195,7 @@ Status RenderMosaic(Workspace& ws, const NewProjectSettings& s, const CropState&
     p.Cell_ReadColorFromMI_2017(nullptr);
     if (timeLabel) *timeLabel += QStringLiteral("ReadColor") + ms(watch);
     watch.restart();
+    PrepareSimilarTiles(ws);
     p.Search_withoptions(nullptr);
     p.Rendered = true;
     if (timeLabel) *timeLabel += QStringLiteral("  Render") + ms(watch);
@@ -265,6 +274,7 @@ Status RenderMosaicAgain(Workspace& ws, QImage& mainView, Progress* progress)
     p.cell_ClearTileID();
     p.Cell_ReadColorFromMI_2017(nullptr);
     p.AddonCell_ReadColorFromMI_2017(nullptr);
+    PrepareSimilarTiles(ws);
     p.Search_withoptions(nullptr);
     p.Rendered = true;
     return Draw_MosaicToView(ws, kDrawFinal, mainView, p.cfg.PreviewScale, progress);

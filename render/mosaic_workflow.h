@@ -60,6 +60,8 @@ struct NewProjectSettings {
     bool alphaBlendOn = true;   // "Enable Alpha Blend": off makes AlphaBlend 0
     bool bgMainImage = false;
     TAlphaColor bgColor = 0xFFFFF8DC; // cornsilk
+    // "Treat similar photos as one" (Options page): off gives exactly the plain search.
+    bool similarAsOne = false;
 };
 
 // The cells a grid mosaic of `s` leaves without a tile because the use limit runs out:
@@ -107,6 +109,10 @@ Status PreviewPipeline(Workspace& ws, const NewProjectSettings& s, const CropSta
 // to `timeLabel`.
 Status RenderMosaic(Workspace& ws, const NewProjectSettings& s, const CropState& crop, QString* timeLabel);
 
+// With the workspace's "Treat similar photos as one" on, groups the working library's
+// look-alike tiles (fingerprints from its folder, made there when missing) for the
+// search; otherwise nothing.
+void PrepareSimilarTiles(Workspace& ws);
 // Size update, RenderMosaic, then the final mosaic into `mainView` at PreviewScale.
 Status CreateMosaic(Workspace& ws, const NewProjectSettings& s, const CropState& crop, QSize cellPreviewSize,
                     QImage& mainView, Progress* progress, QString* timeLabel);

@@ -9,6 +9,7 @@
 #include "platform/services.h"
 #include "render/mosaic_views.h"
 #include "render/working_views.h"
+#include "tilelib/tile_fingerprints.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,7 @@ constexpr QLatin1String kLibraryFile("imagelib.dat");
 constexpr QLatin1String kReadyFolder("ready");
 constexpr QLatin1String kMainImageFile("mainimage.jpg");
 constexpr QLatin1String kMosaicPictureFile("MosaicPicture.jpg");
+constexpr QLatin1String kSimilarTilesFile("SimilarTiles.cfg");
 
 using RootPathField = decltype(TprojectCFG::RootPath);
 
@@ -214,6 +216,24 @@ Status writeStagedProject(Workspace& ws, const QString& F, const QString& stagin
     return syncFolder(staging);
 }
 
+Status carrySimilarTiles(const Workspace& ws, const QString& libraryFolder, const QString& folder)
+{
+    // The tiles' fingerprints travel with the tiles (they describe the ready pictures
+    // copied byte for byte); a library without them gets them when first needed.
+    const QString from = GetFingerprintFileName(libraryFolder);
+    const QString to = GetFingerprintFileName(folder);
+    if (QFileInfo(from).isFile() && QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath()) {
+        if (Result<QByteArray> bytes = readWholeFile(from, qint64(64) * 1024 * 1024); bytes.ok())
+            if (Status st = writeFileAtomically(to, *bytes); !st) return st;
+    }
+    // The option lives in a file of its own, so that Mosaic.Prj keeps its layout.
+    const QString option = joinPath(folder, kSimilarTilesFile);
+    if (ws.similarTiles.asOne) return writeFileAtomically(option, QByteArray("similar-as-one=1\n"));
+    if (QFileInfo::exists(option) && !QFile::remove(option))
+        return Failure(QStringLiteral("%1: cannot remove the file").arg(option));
+    return {};
+}
+
 } // namespace
 
 Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mosaicPicture, Progress* progress)
@@ -254,8 +274,15 @@ Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mos
     }
     // Committed: from here the folder holds the new project, however the rest goes.
     if (Status st = finishSwitch(F); !st) return st;
+    if (Status st = carrySimilarTiles(ws, oldLibraryRoot, F); !st) return st;
     SetProgress(progress, 0);
     return {};
+}
+
+bool ReadSimilarAsOne(const QString& folder)
+{
+    Result<QByteArray> bytes = readWholeFile(joinPath(folder, kSimilarTilesFile), 4096);
+    return bytes.ok() && bytes->trimmed() == "similar-as-one=1";
 }
 
 Status OpenMosaicProject(Workspace& ws, const QString& projectFile, QImage& mainView, Progress* progress)
@@ -296,6 +323,8 @@ Status LoadMosaicProjectFolder(Workspace& ws, const QString& projectFile)
     static_cast<TTilelibData&>(ws.mtilelib) = static_cast<const TTilelibData&>(*lib);
     ws.mtilelib.setRootpath(lib->rootPath());
     lib.reset();
+    ws.similarTiles.asOne = ReadSimilarAsOne(folder);
+    ws.similarTiles.clearGroups();
     ws.fullSizeImage = std::move(*mainImage);
     const TprojectCFG& cfg = ws.mproject.cfg;
     ws.mainImageScale = cfg.WidthPx > 0 ? ws.fullSizeImage.width() / cfg.WidthPx : 0.0;

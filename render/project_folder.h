@@ -7,6 +7,9 @@
 //   "mainimage.jpg"      fullSizeImage
 //   "Mosaic.Prj"         the project, its RootPath being the folder
 //   "MosaicPicture.jpg"  the picture the main window shows
+//   "fingerprints.dat"   the tiles' look-alike fingerprints, when the library had them
+//   "SimilarTiles.cfg"   "similar-as-one=1" when "Treat similar photos as one" is on;
+//                        absent otherwise, so Mosaic.Prj never changes for the option
 //
 // Both operations stop at the first failure and return its message (naming the file).
 
@@ -47,3 +50,7 @@ Status OpenMosaicProject(Workspace& ws, const QString& projectFile, QImage& main
 // picture and the masks are loaded (or, refused, left as they were) and Rendered is
 // false. For callers that draw the mosaic their own way (the print-size export).
 Status LoadMosaicProjectFolder(Workspace& ws, const QString& projectFile);
+
+// Whether the project folder asks for "Treat similar photos as one" (OpenMosaicProject
+// sets the workspace's option from it).
+bool ReadSimilarAsOne(const QString& folder);

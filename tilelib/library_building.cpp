@@ -9,6 +9,7 @@
 #include "platform/cp1252.h"
 #include "platform/file_io.h"
 #include "platform/ordered_pipeline.h"
+#include "tilelib/tile_fingerprints.h"
 #include "tilelib/tilelib.h"
 
 #include <QDir>
@@ -71,6 +72,7 @@ struct PreparedPhoto {
     QString stagedSource;
     QString stagedReady;
     QString stagedReadySuffix; // the extension the ready tile was encoded for, lower case
+    TileFingerprint fingerprint; // made only when the run compares photos
 };
 
 // Where a parallel run stages its files, and every staged file not yet placed, so that
@@ -127,7 +129,7 @@ bool measureWhole(TimgColorInfo& info, const QImage& picture)
 
 // Reads, decodes, crops and measures the photo at `path` for tiles of w x h pixels.
 // Touches nothing but the photo file, so it runs on worker threads.
-PreparedPhoto preparePhotoUnguarded(const QString& path, int w, int h, Staging* staging)
+PreparedPhoto preparePhotoUnguarded(const QString& path, int w, int h, Staging* staging, bool fingerprint)
 {
     PreparedPhoto p;
     p.path = path;
@@ -172,6 +174,7 @@ PreparedPhoto preparePhotoUnguarded(const QString& path, int w, int h, Staging* 
             return p;
         }
     }
+    if (fingerprint) p.fingerprint = FingerprintOfTile(p.tile);
     p.bytes = std::move(*bytes);
     if (staging) {
         // The name the photo will most likely be stored under; a commit that picks
@@ -204,10 +207,10 @@ PreparedPhoto preparePhotoUnguarded(const QString& path, int w, int h, Staging* 
     return p;
 }
 
-PreparedPhoto preparePhoto(const QString& path, int w, int h, Staging* staging = nullptr)
+PreparedPhoto preparePhoto(const QString& path, int w, int h, Staging* staging = nullptr, bool fingerprint = false)
 {
     try {
-        return preparePhotoUnguarded(path, w, h, staging);
+        return preparePhotoUnguarded(path, w, h, staging, fingerprint);
     } catch (const std::bad_alloc&) {
         PreparedPhoto p;
         p.path = path;
@@ -574,7 +577,15 @@ AddPhotosReport AddPhotos(TTilelib& lib, const QStringList& photos, const AddPho
     const PictureLoadOptions decode{QSize(w, h)};
     const auto progressAfter = [&](int a) {
         SetProgress(progress, int(qint64(a) * 100 / std::max(1, n)));
+        if (options.photoDone) options.photoDone(a + 1, n);
         PumpEvents(platform);
+    };
+    // The look of every tile so far, to find photos that look like one of them.
+    const bool compare = options.checkSimilar && usable.ok();
+    std::vector<TileFingerprint> known;
+    if (compare) known = LoadTileFingerprints(lib);
+    const auto looksLikeKnown = [&](const TileFingerprint& f) {
+        return std::any_of(known.begin(), known.end(), [&](const TileFingerprint& k) { return LooksAlike(f, k); });
     };
 
     OrderedPipelineOptions pipeline;
@@ -590,7 +601,7 @@ AddPhotosReport AddPhotos(TTilelib& lib, const QStringList& photos, const AddPho
         n, pipeline,
         [&](int a, int) -> Prepared {
             if (!ahead[a] || !usable.ok()) return std::nullopt;
-            return preparePhoto(photos[a], w, h, stage);
+            return preparePhoto(photos[a], w, h, stage, compare);
         },
         [&](int a, Prepared&& prepared) {
             const QString& path = photos[a];
@@ -606,8 +617,12 @@ AddPhotosReport AddPhotos(TTilelib& lib, const QStringList& photos, const AddPho
                 report.failed << AddPhotoFailure{path, usable.error()};
             } else {
                 // A photo not prepared ahead (a name seen earlier in the list) is read now.
-                const PreparedPhoto p = prepared ? std::move(*prepared) : preparePhoto(path, w, h);
-                const Status committed = commitPhoto(lib, p, stage);
+                const PreparedPhoto p = prepared ? std::move(*prepared) : preparePhoto(path, w, h, nullptr, compare);
+                const bool alike = compare && p.error.isEmpty() && looksLikeKnown(p.fingerprint);
+                if (alike) report.similar << path;
+                const Status committed =
+                    alike && options.skipSimilar ? Failure(QString()) : commitPhoto(lib, p, stage);
+                if (committed.ok() && compare) known.push_back(p.fingerprint);
                 if (stage) {
                     staging.discard(p.stagedSource);
                     staging.discard(p.stagedReady);
@@ -615,7 +630,7 @@ AddPhotosReport AddPhotos(TTilelib& lib, const QStringList& photos, const AddPho
                 if (committed.ok()) {
                     report.added << path;
                     if (!p.warning.isEmpty()) report.warnings << AddPhotoFailure{path, p.warning};
-                } else
+                } else if (!(alike && options.skipSimilar))
                     report.failed << AddPhotoFailure{path, committed.error()};
             }
             if (prepared && stage) { // what was staged and not placed
@@ -643,6 +658,8 @@ AddPhotosReport AddPhotos(TTilelib& lib, const QStringList& photos, const AddPho
         progressAfter(a);
     }
     staging.discardAll();
+    // Kept beside the catalogue, so the next run and the search need not remake them.
+    if (compare && int(known.size()) == tileCount(lib)) (void)SaveTileFingerprints(lib, known);
     SetProgress(progress, 0);
     return report;
 }

@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 class TTilelib;
 struct OrderedPipelineCounters;
@@ -78,6 +79,15 @@ struct AddPhotosOptions {
     std::int64_t decodeBudgetBytes = 2 * 4 * kMaxPicturePixels;
     // Filled with what the run's scheduling did (tests and benchmarks); may be null.
     OrderedPipelineCounters* counters = nullptr;
+    // Compare each photo's tile with the library's tiles and those added before it in the
+    // run (tile_fingerprints.h) and list the look-alikes in `similar`; the library's
+    // fingerprints.dat is brought up to date. Off: no fingerprint is made or written.
+    bool checkSimilar = false;
+    // With checkSimilar: leave the look-alikes out (they are listed in `similar` only).
+    bool skipSimilar = false;
+    // Called after each photo with the photos done and the total (a terminal's count
+    // and time left); may be empty.
+    std::function<void(int done, int total)> photoDone = nullptr;
 };
 
 struct AddPhotoFailure {
@@ -91,6 +101,7 @@ struct AddPhotosReport {
     QList<AddPhotoFailure> failed;   // photos that could not be read, decoded or written
     QList<AddPhotoFailure> warnings; // photos added although their data ends early
     QStringList notAdded;            // photos left over once the library was full
+    QStringList similar;             // photos that look like a tile already there (checkSimilar)
     bool full = false;               // the library reached its capacity during the run
 };
 

@@ -211,3 +211,44 @@ TEST_F(LibraryBuildCommands, ListShowsBothRootsAndPreviewRebuildsTheSheet)
     EXPECT_EQ(QImage(user + "/mine/preview.jpg").size(), QSize(1000, 1000));
     EXPECT_EQ(cli({"library", "preview", dir.filePath("nothing")}).exitCode, 1);
 }
+
+TEST_F(LibraryBuildCommands, AddsPhonePhotosCountsOtherFilesAndFindsLookAlikes)
+{
+    const QString lib = dir.filePath("libs/phone");
+    ASSERT_EQ(cli({"library", "create", lib, "--name", "Phone", "--width", "40", "--height", "30"}).exitCode, 0);
+    photo("IMG_0001.webp", 1);
+    photo("IMG_0002.tif", 2);
+    photo("IMG_0003.png", 3);
+    // The same photo again under another name and format: a look-alike.
+    photo("IMG_0003 copy.jxl", 3);
+    for (const char* name : {"notes.txt", "IMG_0001.AAE", "Thumbs.db"}) {
+        QFile f(dir.filePath(QStringLiteral("photos/") + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a photo");
+    }
+    // A file with a picture's name that is no picture: listed once at the end.
+    QFile broken(dir.filePath("photos/IMG_0004.heic"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("ftypheic, but nothing else");
+    broken.close();
+
+    CliResult r = cli({"library", "add", lib, dir.filePath("photos")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("skipped 3 files that are not pictures\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("1 photos look like ones already in the library\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("added 4, skipped 0 (already in the library), failed 1; 4 tiles")) << r.out.toStdString();
+    EXPECT_EQ(r.err.count(dir.filePath("photos/IMG_0004.heic") + ": cannot read picture ("), 1) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(lib + "/ready/IMG_0001.webp").isFile());
+    EXPECT_TRUE(QFileInfo(lib + "/fingerprints.dat").isFile());
+
+    // With --skip-similar into a fresh library the copy stays out.
+    const QString lib2 = dir.filePath("libs/phone2");
+    ASSERT_EQ(cli({"library", "create", lib2, "--name", "Phone", "--width", "40", "--height", "30"}).exitCode, 0);
+    r = cli({"library", "add", lib2, dir.filePath("photos"), "--skip-similar"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("1 photos look like ones already in the library (left out)\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("added 3, skipped 0 (already in the library), failed 1; 3 tiles")) << r.out.toStdString();
+    // The folder is read in name order: "IMG_0003 copy.jxl" comes first, the PNG is left out.
+    EXPECT_TRUE(QFileInfo(lib2 + "/ready/IMG_0003 copy.jxl").exists());
+    EXPECT_FALSE(QFileInfo(lib2 + "/ready/IMG_0003.png").exists());
+}

@@ -2,6 +2,7 @@
 // folder and pictures.
 
 #include "tests/cli/cli_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/tilelib_fixtures.h"
 
 #include <QDir>
@@ -148,4 +149,26 @@ TEST_F(MosaicCommands, CreateWarnsWhenTheUseLimitLeavesCellsEmpty)
             << r.err.toStdString();
         EXPECT_EQ(r.err.contains("warning:"), c.warns) << r.err.toStdString();
     }
+}
+
+TEST_F(MosaicCommands, SimilarAsOneIsKeptWithTheProjectBesideAnUnchangedProjectFile)
+{
+    // Solid tiles of nearly one red look alike: with the option they count as one for the
+    // repeat radius.
+    std::vector<FixtureTile> tiles;
+    for (int i = 0; i < 6; ++i)
+        tiles.push_back(FixtureTile{QStringLiteral("red%1.png").arg(i), TAlphaColor(0xFFE02020 + 0x010000 * i), {}});
+    tiles.push_back(FixtureTile{QStringLiteral("blue.png"), 0xFF2020E0, {}});
+    const QString reds = dir.filePath("reds");
+    ASSERT_TRUE(MakeFixtureTilelib(reds, tiles, {.widthPx = 16, .heightPx = 16}));
+    const QStringList common = {"mosaic", "create", "--photo", photo, "--library", reds, "--cols", "6", "--rows",
+                                "5", "--tile-width", "10", "--tile-height", "10", "--seed", "5", "--random-level", "1"};
+    const CliRun off = run(common + QStringList{"--out", dir.filePath("off")});
+    ASSERT_EQ(off.exitCode, 0) << off.err.toStdString();
+    const CliRun on = run(common + QStringList{"--out", dir.filePath("on"), "--similar-as-one"});
+    ASSERT_EQ(on.exitCode, 0) << on.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("off/SimilarTiles.cfg")));
+    EXPECT_EQ(ReadFileBytes(dir.filePath("on/SimilarTiles.cfg")), QByteArray("similar-as-one=1\n"));
+    EXPECT_EQ(QFileInfo(dir.filePath("on/Mosaic.Prj")).size(), QFileInfo(dir.filePath("off/Mosaic.Prj")).size());
+    EXPECT_TRUE(QFileInfo(dir.filePath("on/fingerprints.dat")).isFile()) << "made for the search, carried along";
 }

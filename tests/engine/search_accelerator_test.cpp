@@ -107,6 +107,9 @@ struct Case {
     float ditherLevel = 1.0f;
     float weightL = kDefaultMatchWeight;
     float weightC = kDefaultMatchWeight;
+    // "Treat similar photos as one": tile t in group t % similarGroups (0: option off).
+    int similarGroups = 0;
+    bool groupsWithOptionOff = false; // groups known, option off
 };
 
 // One workspace of the case; two calls with the same case build identical ones.
@@ -189,6 +192,13 @@ void build(Built& b, const Case& c)
     o.RepeatMax = c.repeatMax;
     o.RepeatRadiusOn = c.radius >= 0;
     o.RepeatRadius = std::max(c.radius, 0);
+    if (c.similarGroups > 0) {
+        std::vector<std::int32_t> groups(size_t(c.tiles));
+        for (int t = 0; t < c.tiles; ++t)
+            groups[size_t(t)] = t % c.similarGroups;
+        ws.similarTiles.setGroups(std::move(groups));
+        ws.similarTiles.asOne = !c.groupsWithOptionOff;
+    }
     // Stale entries beyond Count are part of the list's bytes.
     for (int i = 0; i < TGoodTileList::kCapacity; ++i)
         ws.goodTileList.Tiles[i] = TGoodTileList::Entry{-1, i % 12, 1000 + i};
@@ -292,6 +302,24 @@ const Case kCases[] = {
      .ditherLevel = 0.2f,
      .weightL = 5.0f,
      .weightC = 0.5f},
+    {.name = "grid, similar as one", .seed = 40, .repeatMax = 4, .radius = 2, .similarGroups = 100},
+    {.name = "grid, similar as one, scan-line, big groups",
+     .seed = 41,
+     .scanline = true,
+     .tiles = 260,
+     .repeatMax = 6,
+     .radius = 1,
+     .similarGroups = 40},
+    {.name = "grid, similar as one, radius only", .seed = 42, .coarse = true, .repeatMax = 0, .similarGroups = 90},
+    {.name = "round tiles, similar as one",
+     .seed = 43,
+     .roundTiles = true,
+     .repeatMax = 5,
+     .radius = 1,
+     .similarGroups = 120},
+    {.name = "circles, similar as one", .seed = 44, .circles = true, .repeatMax = 3, .radius = 2, .similarGroups = 70},
+    {.name = "grid, groups known, option off", .seed = 45, .repeatMax = 4, .radius = 2, .similarGroups = 100,
+     .groupsWithOptionOff = true},
     {.name = "empty library", .seed = 17, .tiles = 0},
     {.name = "empty library, circles", .seed = 18, .circles = true, .roundTiles = true, .tiles = 0},
 };
@@ -499,3 +527,65 @@ TEST(SearchAccelerator, RoundTileBoundKeepsATieWithTheWorstEntryByTileIndex)
 }
 
 } // namespace
+
+TEST(SimilarAsOne, OffGivesTheSearchWithoutGroups)
+{
+    Case withGroups{.name = "groups, option off", .seed = 50, .repeatMax = 3, .radius = 2, .similarGroups = 60,
+                    .groupsWithOptionOff = true};
+    Case without = withGroups;
+    without.similarGroups = 0;
+    for (SearchPath path : {SearchPath::Reference, SearchPath::Accelerated}) {
+        SCOPED_TRACE(path == SearchPath::Reference ? "plain" : "fast");
+        Built a, b;
+        build(a, withGroups);
+        build(b, without);
+        a.ws->searchPath = b.ws->searchPath = path;
+        a.ws->mproject.Search_withoptions(nullptr);
+        b.ws->mproject.Search_withoptions(nullptr);
+        for (int y = 0; y < a.ws->mproject.cfg.Vcc; ++y)
+            for (int x = 0; x < a.ws->mproject.cfg.Hcc; ++x)
+                expectSameCell(a.ws->mproject.Cells[y][x], b.ws->mproject.Cells[y][x]);
+    }
+}
+
+TEST(SimilarAsOne, KeepsAGroupOutOfTheRadiusAndWithinTheMaximumUses)
+{
+    // Scan-line order: every cell is filled after the cells above and to its left, so the
+    // radius rule must hold between each cell and those earlier neighbours.
+    const int groups = 60, radius = 1, repeatMax = 6;
+    Case c{.name = "similar as one", .seed = 51, .scanline = true, .dither = false, .repeatMax = repeatMax,
+           .radius = radius, .similarGroups = groups};
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "option on" : "option off");
+        c.groupsWithOptionOff = !on;
+        Built b;
+        build(b, c);
+        b.ws->searchPath = SearchPath::Reference;
+        b.ws->mproject.Search_withoptions(nullptr);
+        const TMosaicProject& p = b.ws->mproject;
+        int sameGroupNeighbours = 0;
+        std::vector<int> groupUses(size_t(groups), 0);
+        for (int y = 0; y < p.cfg.Vcc; ++y)
+            for (int x = 0; x < p.cfg.Hcc; ++x) {
+                const int t = p.Cells[y][x].TileID;
+                if (t < 0) continue;
+                groupUses[size_t(t % groups)] += 1;
+                for (int dy = -radius; dy <= 0; ++dy)
+                    for (int dx = -radius; dx <= radius; ++dx) {
+                        if (dy == 0 && dx >= 0) continue;
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= p.cfg.Hcc) continue;
+                        const int u = p.Cells[ny][nx].TileID;
+                        if (u >= 0 && u % groups == t % groups) ++sameGroupNeighbours;
+                    }
+            }
+        if (on) {
+            EXPECT_EQ(sameGroupNeighbours, 0);
+            for (int g = 0; g < groups; ++g)
+                EXPECT_LE(groupUses[size_t(g)], repeatMax) << "group " << g;
+        } else {
+            // Without the option the groups' tiles meet as neighbours: the check above can fail.
+            EXPECT_GT(sameGroupNeighbours, 0);
+        }
+    }
+}

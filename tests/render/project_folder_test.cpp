@@ -1,4 +1,5 @@
 #include "render/project_folder.h"
+#include "tilelib/tile_fingerprints.h"
 
 #include "imaging/picture_io.h"
 #include "render/mosaic_views.h"
@@ -484,3 +485,34 @@ TEST_F(ProjectFolder, SavingReplacesLinksInTheFolderAndGivesFilesTheUmaskMode)
 }
 
 } // namespace
+
+TEST_F(ProjectFolder, SimilarAsOneAndTheFingerprintsTravelWithTheProject)
+{
+    const std::vector<TileFingerprint> prints = LoadTileFingerprints(ws->mtilelib);
+    ASSERT_EQ(prints.size(), 3u);
+    ASSERT_TRUE(QFileInfo(path("lib") + "/fingerprints.dat").isFile());
+    const QString F = path("saved");
+    ws->similarTiles.asOne = true;
+    save(F);
+    EXPECT_EQ(ReadFileBytes(F + "/SimilarTiles.cfg"), QByteArray("similar-as-one=1\n"));
+    EXPECT_EQ(ReadFileBytes(F + "/fingerprints.dat"), ReadFileBytes(path("lib") + "/fingerprints.dat"));
+
+    Workspace reopened;
+    QImage reopenedView;
+    ASSERT_TRUE(open(reopened, F, reopenedView).ok());
+    EXPECT_TRUE(reopened.similarTiles.asOne);
+    const QByteArray carried = ReadFileBytes(F + "/fingerprints.dat");
+    EXPECT_EQ(LoadTileFingerprints(reopened.mtilelib), prints) << "the copied tiles match their fingerprints";
+    EXPECT_EQ(ReadFileBytes(F + "/fingerprints.dat"), carried) << "nothing had to be remade";
+
+    // Saved again with the option off: the folder no longer asks for it, and the project
+    // file is the same size as ever.
+    const qint64 prjSize = QFileInfo(F + "/Mosaic.Prj").size();
+    ws->similarTiles.asOne = false;
+    save(F);
+    EXPECT_FALSE(QFileInfo::exists(F + "/SimilarTiles.cfg"));
+    EXPECT_EQ(QFileInfo(F + "/Mosaic.Prj").size(), prjSize);
+    Workspace again;
+    ASSERT_TRUE(open(again, F, reopenedView).ok());
+    EXPECT_FALSE(again.similarTiles.asOne);
+}

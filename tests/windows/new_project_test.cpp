@@ -351,7 +351,9 @@ private slots:
         QVERIFY(ShowAndWait(win.w));
         win.pickPhoto(win.writePhoto());
         const ScriptedDialogs::Asked& asked = win.t.dialogs.asked.last();
-        QCOMPARE(asked.filter, QString("supported picture files (*.jpg *.jpeg *.bmp *.png)"));
+        // The phone formats are offered beside the ones the codecs always read.
+        QCOMPARE(asked.filter, QString("supported picture files (*.jpg *.jpeg *.bmp *.png *.heic *.heif *.avif "
+                                       "*.webp *.jxl *.tif *.tiff)"));
         QCOMPARE(win.ws().mainImage.size(), QSize(400, 300));
         // Fitted into the 430 x 430 crop view.
         QCOMPARE(win.ws().zoomedImage.size(), QSize(430, 322));

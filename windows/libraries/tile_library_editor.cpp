@@ -12,12 +12,14 @@
 #include "windows/widgets/window_context.h"
 #include "windows/widgets/window_support.h"
 
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMimeData>
 #include <QPixmap>
 #include <QProgressBar>
@@ -61,6 +63,9 @@ Tftilelibeditor::Tftilelibeditor(WindowContext& app) : QWidget(nullptr, Qt::Wind
     buttons->addWidget(discard);
     buttons->addStretch();
     buttons->addWidget(range);
+    m_skipSimilar = named(new QCheckBox(QStringLiteral("Skip photos that look like ones already in the library")),
+                          "CheckBox_skipsimilar");
+    m_similarText = named(new QLabel, "lb_similar");
 
     m_list = named(new QTreeWidget, "lv_tiles");
     m_list->setColumnCount(2);
@@ -79,7 +84,9 @@ Tftilelibeditor::Tftilelibeditor(WindowContext& app) : QWidget(nullptr, Qt::Wind
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
+    layout->addWidget(m_skipSimilar);
     layout->addWidget(m_list, 1);
+    layout->addWidget(m_similarText);
     layout->addWidget(m_chart, 0, Qt::AlignHCenter);
     layout->addWidget(m_progressBar);
     resize(640, 640);
@@ -168,8 +175,16 @@ void Tftilelibeditor::addPhotoFiles(const QStringList& files)
     if (!files.isEmpty()) {
         AddPhotosOptions options;
         options.skipExisting = true;
+        options.checkSimilar = true;
+        options.skipSimilar = m_skipSimilar->isChecked();
         const AddPhotosReport report =
             ::AddPhotos(m_app.ws().mbrowselib, files, options, m_progress.get(), m_app.platform());
+        m_similarText->setText(
+            report.similar.isEmpty()
+                ? QString()
+                : QStringLiteral("%1 photos look like ones already in the library%2")
+                      .arg(report.similar.size())
+                      .arg(options.skipSimilar ? QStringLiteral(" (left out)") : QString()));
         if (!report.failed.isEmpty()) {
             QStringList lines;
             for (const AddPhotoFailure& f : report.failed)

@@ -11,6 +11,7 @@ class WindowContext;
 class ProgressBarProgress;
 class QDragEnterEvent;
 class QDropEvent;
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QTreeWidget;
@@ -30,7 +31,9 @@ public:
     // "Add Photos": a multi-file chooser; photos whose names the library has are
     // skipped, the others added in the chooser's order (AddPhotos, in parallel, the
     // window kept responsive). Photos that cannot be added are listed in one message; the
-    // good ones stay added. Then the list is refilled and the bar set to 0.
+    // good ones stay added. Photos that look like tiles already there are counted under
+    // the list ("12 photos look like ones already in the library") and, with "Skip photos
+    // that look like ones already in the library" checked, left out. Then the list is refilled and the bar set to 0.
     void AddPhotos();
     // "Save Changes": SaveTilelib and BuildPreview of mbrowselib, then hide. A failure
     // is reported and the editor stays open.
@@ -61,6 +64,8 @@ private:
     QTreeWidget* m_list = nullptr;
     PictureView* m_chart = nullptr;
     QProgressBar* m_progressBar = nullptr;
+    QCheckBox* m_skipSimilar = nullptr; // "CheckBox_skipsimilar"
+    QLabel* m_similarText = nullptr;    // "lb_similar": how many photos looked like tiles there
     std::unique_ptr<ProgressBarProgress> m_progress;
     int m_selectedTile = 0;
 };

@@ -508,6 +508,12 @@ RenderOptionsPage::RenderOptionsPage()
     colorPicker = placed(new ColorPickerButton(bg), "colorpicker1", QRect(180, 44, 60, 28));
     colorPicker->setColor(defaults.bgColor);
 
+    // Off by default: the search is then exactly the plain one.
+    m_similarAsOne = checkBox(this, "CheckBox_similarasone", QStringLiteral("Treat similar photos as one"),
+                              QRect(16, 362, 290, 22), /*checked=*/false);
+    m_similarAsOne->setToolTip(QStringLiteral("The repeat radius and the maximum tile count count a group of "
+                                              "look-alike photos (bursts, the same scene shot twice) as one tile"));
+
     create = button(this, "bt_createmosaic", QStringLiteral(" Create Mosaic >>>"), QRect(316, 300, 300, 48));
     QFont f = create->font();
     f.setBold(true);
@@ -540,6 +546,7 @@ void RenderOptionsPage::readInto(NewProjectSettings& s) const
     s.alphaBlendOn = m_alphaBlendOn->isChecked();
     s.bgMainImage = m_bgMain->isChecked();
     s.bgColor = colorPicker->color();
+    s.similarAsOne = m_similarAsOne->isChecked();
 }
 
 // --- Page 6 --------------------------------------------------------------------------

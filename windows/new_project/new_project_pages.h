@@ -178,6 +178,7 @@ private:
     QCheckBox* m_alphaBlendOn;
     FractionSlider* m_alphaBlend;
     QRadioButton* m_bgMain;
+    QCheckBox* m_similarAsOne; // "CheckBox_similarasone"
 };
 
 // Page 6, "Priority" (works, not offered): the level to paint with, number or colour

@@ -411,7 +411,8 @@ void TfnewprojectADV::pickMainImage()
 {
     const QString file =
         m_app.dialogs().getOpenFileName(this, QStringLiteral("Open"), QString(),
-                                        ToQtFilter(QStringLiteral("supported picture files|*.jpg;*.jpeg;*.bmp;*.png")));
+                                        ToQtFilter(QStringLiteral("supported picture files|*.jpg;*.jpeg;*.bmp;*.png;*.heic;*.heif;"
+                                                                   "*.avif;*.webp;*.jxl;*.tif;*.tiff")));
     if (!file.isEmpty()) LoadMainImage(file);
 }
 

@@ -1,5 +1,7 @@
 #include "windows/widgets/window_support.h"
 
+#include "imaging/picture_io.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -68,9 +70,7 @@ QStringList DroppedPaths(const QMimeData* data)
 
 bool IsPhotoFileName(const QString& path)
 {
-    static const QStringList kSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                          QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff")};
-    return kSuffixes.contains(QFileInfo(path).suffix().toLower());
+    return PhotoFileSuffixes().contains(QFileInfo(path).suffix().toLower());
 }
 
 QStringList DroppedPhotos(const QMimeData* data)
