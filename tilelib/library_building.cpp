@@ -160,7 +160,9 @@ PreparedPhoto preparePhotoUnguarded(const QString& path, int w, int h, Staging* 
             QStringLiteral("%1: cannot make a %2 x %3 tile of the picture (out of memory)").arg(path).arg(w).arg(h);
         return p;
     }
-    for (int k = 0; k < kRotations; ++k) {
+    // A turn by 0 degrees leaves the tile as it is, so its measurement is the upright one.
+    p.rotColorInfo[0] = p.colorInfo;
+    for (int k = 1; k < kRotations; ++k) {
         // A fresh copy each time: turning the previous result again would add up the
         // resampling blur and the black corners.
         QImage turned = p.tile;
