@@ -106,7 +106,8 @@ bool writeAll(int fd, const char* data, std::size_t size)
 
 // Writes the bytes into a new temporary file beside folder/name, half, then the fault
 // hook, then the rest, and puts them on disk. Returns the temporary file's path.
-Result<QString> writeTempBeside(const QString& folder, const QString& name, const char* data, std::size_t size)
+Result<QString> writeTempBeside(const QString& folder, const QString& name, const char* data, std::size_t size,
+                                bool flush = true)
 {
     const QString target = joinPath(folder, name);
     Result<TempBeside> temp = createTempBeside(folder, name);
@@ -122,7 +123,7 @@ Result<QString> writeTempBeside(const QString& folder, const QString& name, cons
     if (writeFaultInjected(target)) return fail(noSpaceText());
     if (!writeAll(temp->fd, data + half, size - half)) return fail(errnoText(errno));
     // The data must be on disk before the rename makes it the file.
-    if (::fsync(temp->fd) != 0) return fail(errnoText(errno));
+    if (flush && ::fsync(temp->fd) != 0) return fail(errnoText(errno));
     if (::close(temp->fd) != 0) {
         temp->fd = -1;
         const int error = errno;
@@ -206,9 +207,32 @@ Status writeFileAtomically(const QString& path, const char* data, std::size_t si
     return renameOver(*temp, path);
 }
 
-Result<QString> stageFile(const QString& folder, const QString& name, const QByteArray& bytes)
+Result<QString> stageFile(const QString& folder, const QString& name, const QByteArray& bytes, StagedFlush flush)
 {
-    return writeTempBeside(folder, name, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return writeTempBeside(folder, name, bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                           flush == StagedFlush::Now);
+}
+
+Status flushStagedFile(const QString& staged, const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(staged).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Failure(QStringLiteral("%1: cannot write the file (%2)").arg(path, errnoText(errno)));
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!synced) return Failure(QStringLiteral("%1: cannot write the file (%2)").arg(path, errnoText(error)));
+    return {};
+}
+
+Status syncFileSystemOf(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Failure(QStringLiteral("%1: cannot open the folder (%2)").arg(folder, errnoText(errno)));
+    const bool synced = ::syncfs(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!synced) return Failure(QStringLiteral("%1: cannot write to disk (%2)").arg(folder, errnoText(error)));
+    return {};
 }
 
 Status placeStagedFile(const QString& staged, const QString& path)

@@ -49,9 +49,18 @@ Status replaceFileWith(const QString& tempPath, const QString& path);
 // `path` (in the same folder), replacing a file of that name; discardStagedFile removes
 // it. Messages name folder/name or `path`, not the temporary file. The fault hook is
 // asked with folder/name.
-Result<QString> stageFile(const QString& folder, const QString& name, const QByteArray& bytes);
+// With StagedFlush::Later the bytes are not flushed: the writer either calls
+// flushStagedFile before the rename, or puts the whole file system on disk with
+// syncFileSystemOf before anything refers to the files (many small files written by a
+// batch are flushed in one go instead of one by one).
+enum class StagedFlush { Now, Later };
+Result<QString> stageFile(const QString& folder, const QString& name, const QByteArray& bytes,
+                          StagedFlush flush = StagedFlush::Now);
+Status flushStagedFile(const QString& staged, const QString& path);
 Status placeStagedFile(const QString& staged, const QString& path);
 void discardStagedFile(const QString& staged);
+// Puts everything written to the file system holding `folder` on disk (syncfs).
+Status syncFileSystemOf(const QString& folder);
 
 // Puts a folder's entries (names created, renamed or removed in it) on disk.
 Status syncFolder(const QString& folder);
