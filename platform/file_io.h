@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 
 // Reads the whole file. Refuses files larger than `maxBytes` without reading them.
 Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes);
@@ -27,6 +28,12 @@ inline Status writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     return writeFileAtomically(path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
+
+// The same for a file made piece by piece, so that a large file never needs a second
+// copy in memory: `fill` is called with the bytes [offset, offset + length) to produce,
+// in order, pieces of at most 1 MiB.
+using PieceFiller = std::function<void(char* buffer, std::size_t offset, std::size_t length)>;
+Status writeFileAtomically(const QString& path, std::size_t size, const PieceFiller& fill);
 
 // Test seam: when set, called before each atomic write commits; returning false makes
 // the write fail as a full disk would, after the temporary file was partly written.
