@@ -229,6 +229,9 @@ int cmdMosaicCreate(const QStringList& args)
         pictureBytes = std::move(*encoded);
     }
     const double encodeTime = seconds(watch);
+    // The picture is encoded; its pixels (256 MB at 8000 x 8000) need not stay while the
+    // project folder is written.
+    if (!jpeg.isEmpty()) view = QImage();
 
     watch.restart();
     if (!out.isEmpty()) {
