@@ -189,6 +189,10 @@ int cmdLibraryAdd(const QStringList& args)
                        .arg(kTileCountMax)
                        .arg(report.notAdded.size()));
 
+    if (!report.syncError.isEmpty()) {
+        printError(report.syncError);
+        return kExitError;
+    }
     if (!report.added.isEmpty()) {
         if (Status s = lib->SaveTilelib(); !s.ok()) {
             printError(s.error());

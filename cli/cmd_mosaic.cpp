@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -40,9 +41,8 @@ const QStringList kCreateValued = {"--photo",    "--library",      "--out",     
                                    "--dither",   "--random-level", "--repeat-max",   "--repeat-radius", "--repeat-min",
                                    "--weight-l", "--weight-c",     "--color-adjust", "--alpha-blend",   "--grout",
                                    "--picture"};
-const QStringList kCreateFlags = {"--scanline", "--no-dither", "--no-repeat-max", "--no-repeat-radius",
-                                  "--use-all",  "--rgb-match", "--bg-main-image", "--overwrite",
-                                  "--similar-as-one"};
+const QStringList kCreateFlags = {"--scanline",  "--no-dither",     "--no-repeat-max", "--no-repeat-radius", "--use-all",
+                                  "--rgb-match", "--bg-main-image", "--overwrite",     "--similar-as-one",   "--timings"};
 
 QString need(const CliArgs& a, const char* name)
 {
@@ -106,6 +106,11 @@ std::unique_ptr<Workspace> makeWorkspace(std::uint32_t seed)
     return ws;
 }
 
+double seconds(const QElapsedTimer& watch)
+{
+    return double(watch.nsecsElapsed()) / 1e9;
+}
+
 int fail(const QString& message)
 {
     printError(message);
@@ -119,7 +124,12 @@ int cmdMosaicCreate(const QStringList& args)
     CliArgs a(args, kCreateValued, kCreateFlags);
     const QString photo = need(a, "--photo");
     const QString library = need(a, "--library");
-    const QString out = need(a, "--out");
+    // Without --out only the picture is made: no project folder is written.
+    const QString out = a.value("--out");
+    const QString pictureFile = a.value("--picture");
+    if (out.isEmpty() && pictureFile.isEmpty()) throw UsageError{QStringLiteral("--out or --picture is required")};
+    const bool showTimings = a.flag("--timings");
+    QElapsedTimer watch;
 
     // The ranges of the new-project window's controls, refused before any work.
     NewProjectSettings s;
@@ -157,11 +167,14 @@ int cmdMosaicCreate(const QStringList& args)
     const bool cropGiven = a.has("--crop");
     const QList<double> cropValues = cropGiven ? a.numberList("--crop", 4) : QList<double>{};
 
-    if (!folderIsEmptyOrMissing(out) && !a.flag("--overwrite"))
+    if (!out.isEmpty() && !folderIsEmptyOrMissing(out) && !a.flag("--overwrite"))
         return fail(QStringLiteral("%1: the folder is not empty (use --overwrite to save into it anyway)").arg(out));
 
+    watch.start();
     auto ws = makeWorkspace(seed);
     if (Status st = ws->mtilelib.LoadTilelib(GetTilelibFileName(library)); !st) return fail(st.error());
+    const double libraryTime = seconds(watch);
+    watch.restart();
     auto pattern = findPattern(*ws, a.value("--pattern"));
     if (!pattern) return fail(pattern.error());
     ws->mproject.patterncfg = *pattern;
@@ -189,27 +202,67 @@ int cmdMosaicCreate(const QStringList& args)
     }
     // As in the window, the grout colour defaults to the photo's average colour.
     if (!groutGiven && average) s.bgColor = *average;
+    const double photoTime = seconds(watch);
 
     if (const QString warning = EmptyCellsWarning(s, ws->mtilelib.Count); !warning.isEmpty())
         printError(QStringLiteral("warning: ") + warning);
 
     QImage view;
     QString timings;
+    MosaicPhaseTimes phases;
     {
         TerminalProgress progress(QStringLiteral("Drawing"));
-        if (Status st = CreateMosaicCommand(*ws, s, crop, kCellPreviewSize, view, &progress, &timings); !st)
+        if (Status st = CreateMosaicCommand(*ws, s, crop, kCellPreviewSize, view, &progress, &timings, &phases); !st)
             return fail(st.error());
     }
     printLine(QStringLiteral("timings (ms): ") + timings.simplified());
-    {
-        TerminalProgress progress(QStringLiteral("Saving"));
-        if (Status st = SaveProjectFolder(*ws, out, view, &progress); !st) return fail(st.error());
+
+    // The picture is encoded once: the project's MosaicPicture.jpg and a JPEG --picture
+    // are the same bytes.
+    watch.restart();
+    const auto isJpeg = [](const QString& path) {
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+    };
+    QByteArray jpeg;
+    if (!out.isEmpty() || isJpeg(pictureFile)) {
+        Result<QByteArray> encoded = EncodePicture(view, QStringLiteral("MosaicPicture.jpg"));
+        if (!encoded) return fail(encoded.error());
+        jpeg = std::move(*encoded);
     }
-    printLine(QStringLiteral("project: %1").arg(QDir(out).absolutePath()));
-    if (a.has("--picture")) {
-        const QString pic = a.value("--picture");
-        if (Status st = SavePicture(view, pic); !st) return fail(st.error());
-        printLine(QStringLiteral("picture: %1").arg(QFileInfo(pic).absoluteFilePath()));
+    QByteArray pictureBytes = jpeg;
+    if (!pictureFile.isEmpty() && !isJpeg(pictureFile)) {
+        Result<QByteArray> encoded = EncodePicture(view, pictureFile);
+        if (!encoded) return fail(encoded.error());
+        pictureBytes = std::move(*encoded);
+    }
+    const double encodeTime = seconds(watch);
+    // The picture is encoded; its pixels (256 MB at 8000 x 8000) need not stay while the
+    // project folder is written.
+    if (!jpeg.isEmpty()) view = QImage();
+
+    watch.restart();
+    if (!out.isEmpty()) {
+        TerminalProgress progress(QStringLiteral("Saving"));
+        if (Status st = SaveProjectFolder(*ws, out, view, &progress, &jpeg); !st) return fail(st.error());
+    }
+    const double saveTime = seconds(watch);
+    if (!out.isEmpty()) printLine(QStringLiteral("project: %1").arg(QDir(out).absolutePath()));
+    if (!pictureFile.isEmpty()) {
+        if (Status st = writeFileAtomically(pictureFile, pictureBytes); !st) return fail(st.error());
+        printLine(QStringLiteral("picture: %1").arg(QFileInfo(pictureFile).absoluteFilePath()));
+    }
+    if (showTimings) {
+        const auto line = [](const char* phase, double s) {
+            printLine(QStringLiteral("time %1 %2 s").arg(QLatin1String(phase), -15).arg(s, 0, 'f', 3));
+        };
+        line("library", libraryTime);
+        line("photo", photoTime);
+        line("colours", phases.colours);
+        line("search", phases.search);
+        line("render", phases.render);
+        line("picture encode", encodeTime);
+        line("project save", saveTime);
     }
     return kExitOk;
 }

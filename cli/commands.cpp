@@ -40,12 +40,12 @@ const CliCommand* cliCommands(int& count)
         {"patterns list", "[--program-folder P] [--user-folder U]", &cmdPatternsList},
         {"install-samples", "", &cmdInstallSamples},
         {"mosaic create",
-         "--photo P|embedded:1..3 --library DIR --out PROJECT_DIR [--pattern NAME|FILE.pat] [--cols 48] [--rows 48] "
+         "--photo P|embedded:1..3 --library DIR [--out PROJECT_DIR] [--pattern NAME|FILE.pat] [--cols 48] [--rows 48] "
          "[--tile-width 60] [--tile-height 60] [--gap-x 2] [--gap-y 2] [--unit pixel|inch|mm] [--ppi 100] "
          "[--enhance 1.0] [--crop L,T,R,B] [--seed N] [--scanline] [--dither 100 | --no-dither] "
          "[--random-level 15] [--repeat-max 50 | --no-repeat-max] [--repeat-radius 1 | --no-repeat-radius] "
          "[--repeat-min N] [--use-all] [--rgb-match] [--similar-as-one] [--weight-l W] [--weight-c W] [--color-adjust 0.4] "
-         "[--alpha-blend 0.25] [--bg-main-image] [--grout RRGGBB] [--picture FILE] [--overwrite]",
+         "[--alpha-blend 0.25] [--bg-main-image] [--grout RRGGBB] [--picture FILE] [--overwrite] [--timings]",
          &cmdMosaicCreate},
         {"mosaic export",
          "PROJECT [--view tile-pic|tile-color|source-color|tile-id-color|tile-id] [--text-height 18] --out FILE "

@@ -246,7 +246,7 @@ void MakeFullSize(Workspace& ws, const TRectF& cropRect)
             // Shrinking: an exact area average, which is also much faster than a
             // smooth-scaled draw of a large photo; parts outside the photo come out
             // transparent and leave the white showing.
-            painter.drawImage(QPointF(0, 0), AreaResample(ws.mainImage, source, W, H));
+            painter.drawImage(QPointF(0, 0), AreaResampleVectorised(ws.mainImage, source, W, H));
         } else {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
             painter.drawImage(QRectF(0, 0, W, H), ws.mainImage, source);

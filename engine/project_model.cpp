@@ -3,6 +3,7 @@
 #include "engine/grid_bounds.h"
 #include "engine/patterns.h"
 #include "engine/workspace.h"
+#include "platform/zero_fill.h"
 
 #include <algorithm>
 #include <cassert>
@@ -12,8 +13,9 @@ TMosaicProject::TMosaicProject(Workspace& workspace) : m_ws(&workspace)
 {
     std::memset(&cfg, 0, sizeof cfg);
     std::memset(&patterncfg, 0, sizeof patterncfg);
-    std::memset(Cells, 0, sizeof Cells);
-    std::memset(AddonTiles, 0, sizeof AddonTiles);
+    // Cells a layout never reaches cost no memory while they stay untouched.
+    ZeroFillSparingPages(Cells, sizeof Cells);
+    ZeroFillSparingPages(AddonTiles, sizeof AddonTiles);
     SizeUnitStr.clear();
     patterncfg = DefaultPattern();
     clear();

@@ -7,10 +7,12 @@
 
 namespace {
 
+// The vectorised resampling gives AreaResample's bitmap bit for bit; every tile is
+// measured thirteen times when it is added, and every cell when a mosaic is made.
 QImage sampleRegion(const QImage& bitmap, const TRectF& rect, int n)
 {
     const QRectF r(QPointF(rect.Left, rect.Top), QPointF(rect.Right, rect.Bottom));
-    return AreaResample(bitmap, r, n, n);
+    return AreaResampleVectorised(bitmap, r, n, n);
 }
 
 // Integer channel sums of the n x n block at (x0, y0) of a premultiplied sample bitmap.

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -106,7 +108,11 @@ bool writeAll(int fd, const char* data, std::size_t size)
 
 // Writes the bytes into a new temporary file beside folder/name, half, then the fault
 // hook, then the rest, and puts them on disk. Returns the temporary file's path.
-Result<QString> writeTempBeside(const QString& folder, const QString& name, const char* data, std::size_t size)
+// Writes bytes [begin, end) of the file; false with errno set when the write fails.
+using RangeWriter = std::function<bool(int fd, std::size_t begin, std::size_t end)>;
+
+Result<QString> writeTempBeside(const QString& folder, const QString& name, std::size_t size,
+                                const RangeWriter& writeRange, bool flush)
 {
     const QString target = joinPath(folder, name);
     Result<TempBeside> temp = createTempBeside(folder, name);
@@ -118,11 +124,11 @@ Result<QString> writeTempBeside(const QString& folder, const QString& name, cons
     };
     // In two slices, so an injected fault stops half-way as a full disk would.
     const std::size_t half = size / 2;
-    if (!writeAll(temp->fd, data, half)) return fail(errnoText(errno));
+    if (!writeRange(temp->fd, 0, half)) return fail(errnoText(errno));
     if (writeFaultInjected(target)) return fail(noSpaceText());
-    if (!writeAll(temp->fd, data + half, size - half)) return fail(errnoText(errno));
+    if (!writeRange(temp->fd, half, size)) return fail(errnoText(errno));
     // The data must be on disk before the rename makes it the file.
-    if (::fsync(temp->fd) != 0) return fail(errnoText(errno));
+    if (flush && ::fsync(temp->fd) != 0) return fail(errnoText(errno));
     if (::close(temp->fd) != 0) {
         temp->fd = -1;
         const int error = errno;
@@ -130,6 +136,14 @@ Result<QString> writeTempBeside(const QString& folder, const QString& name, cons
         return Result<QString>::failure(QStringLiteral("%1: write failed (%2)").arg(target, errnoText(error)));
     }
     return temp->path;
+}
+
+Result<QString> writeTempBeside(const QString& folder, const QString& name, const char* data, std::size_t size,
+                                bool flush = true)
+{
+    return writeTempBeside(
+        folder, name, size,
+        [data](int fd, std::size_t begin, std::size_t end) { return writeAll(fd, data + begin, end - begin); }, flush);
 }
 
 // The folder and the file name of `path`, the way joinPath puts them together.
@@ -206,9 +220,51 @@ Status writeFileAtomically(const QString& path, const char* data, std::size_t si
     return renameOver(*temp, path);
 }
 
-Result<QString> stageFile(const QString& folder, const QString& name, const QByteArray& bytes)
+Status writeFileAtomically(const QString& path, std::size_t size, const PieceFiller& fill)
 {
-    return writeTempBeside(folder, name, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    std::vector<char> buffer(std::min(size, kPiece));
+    const auto writeRange = [&](int fd, std::size_t begin, std::size_t end) {
+        for (std::size_t at = begin; at < end;) {
+            const std::size_t n = std::min(end - at, kPiece);
+            fill(buffer.data(), at, n);
+            if (!writeAll(fd, buffer.data(), n)) return false;
+            at += n;
+        }
+        return true;
+    };
+    const auto [folder, name] = splitPath(path);
+    Result<QString> temp = writeTempBeside(folder, name, size, writeRange, /*flush=*/true);
+    if (!temp) return Failure(temp.error());
+    return renameOver(*temp, path);
+}
+
+Result<QString> stageFile(const QString& folder, const QString& name, const QByteArray& bytes, StagedFlush flush)
+{
+    return writeTempBeside(folder, name, bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                           flush == StagedFlush::Now);
+}
+
+Status flushStagedFile(const QString& staged, const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(staged).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Failure(QStringLiteral("%1: cannot write the file (%2)").arg(path, errnoText(errno)));
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!synced) return Failure(QStringLiteral("%1: cannot write the file (%2)").arg(path, errnoText(error)));
+    return {};
+}
+
+Status syncFileSystemOf(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Failure(QStringLiteral("%1: cannot open the folder (%2)").arg(folder, errnoText(errno)));
+    const bool synced = ::syncfs(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!synced) return Failure(QStringLiteral("%1: cannot write to disk (%2)").arg(folder, errnoText(error)));
+    return {};
 }
 
 Status placeStagedFile(const QString& staged, const QString& path)

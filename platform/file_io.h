@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 
 // Reads the whole file. Refuses files larger than `maxBytes` without reading them.
 Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes);
@@ -27,6 +28,12 @@ inline Status writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     return writeFileAtomically(path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
+
+// The same for a file made piece by piece, so that a large file never needs a second
+// copy in memory: `fill` is called with the bytes [offset, offset + length) to produce,
+// in order, pieces of at most 1 MiB.
+using PieceFiller = std::function<void(char* buffer, std::size_t offset, std::size_t length)>;
+Status writeFileAtomically(const QString& path, std::size_t size, const PieceFiller& fill);
 
 // Test seam: when set, called before each atomic write commits; returning false makes
 // the write fail as a full disk would, after the temporary file was partly written.
@@ -49,9 +56,18 @@ Status replaceFileWith(const QString& tempPath, const QString& path);
 // `path` (in the same folder), replacing a file of that name; discardStagedFile removes
 // it. Messages name folder/name or `path`, not the temporary file. The fault hook is
 // asked with folder/name.
-Result<QString> stageFile(const QString& folder, const QString& name, const QByteArray& bytes);
+// With StagedFlush::Later the bytes are not flushed: the writer either calls
+// flushStagedFile before the rename, or puts the whole file system on disk with
+// syncFileSystemOf before anything refers to the files (many small files written by a
+// batch are flushed in one go instead of one by one).
+enum class StagedFlush { Now, Later };
+Result<QString> stageFile(const QString& folder, const QString& name, const QByteArray& bytes,
+                          StagedFlush flush = StagedFlush::Now);
+Status flushStagedFile(const QString& staged, const QString& path);
 Status placeStagedFile(const QString& staged, const QString& path);
 void discardStagedFile(const QString& staged);
+// Puts everything written to the file system holding `folder` on disk (syncfs).
+Status syncFileSystemOf(const QString& folder);
 
 // Puts a folder's entries (names created, renamed or removed in it) on disk.
 Status syncFolder(const QString& folder);

@@ -27,6 +27,11 @@ QString ms(const QElapsedTimer& t)
     return QString::number(t.elapsed());
 }
 
+double seconds(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
 // (BaseTileRotateCount, BaseTileRotateAngle) of a tile shape.
 void rotationsOf(std::int32_t shape, std::int32_t& count, std::int32_t& angle)
 {
@@ -181,7 +186,9 @@ void PrepareSimilarTiles(Workspace& ws)
     ws.similarTiles.setGroups(SimilarGroups(LoadTileFingerprints(ws.mtilelib)));
 }
 
-Status RenderMosaic(Workspace& ws, const NewProjectSettings& s, const CropState& crop, QString* timeLabel)
+namespace {
+Status renderMosaic(Workspace& ws, const NewProjectSettings& s, const CropState& crop, QString* timeLabel,
+                    MosaicPhaseTimes* phases)
 {
     TMosaicProject& p = ws.mproject;
     QElapsedTimer watch;
@@ -194,12 +201,20 @@ Status RenderMosaic(Workspace& ws, const NewProjectSettings& s, const CropState&
     MakeFullSize(ws, crop.cropRect);
     p.Cell_ReadColorFromMI_2017(nullptr);
     if (timeLabel) *timeLabel += QStringLiteral("ReadColor") + ms(watch);
+    if (phases) phases->colours += seconds(watch);
     watch.restart();
     PrepareSimilarTiles(ws);
     p.Search_withoptions(nullptr);
     p.Rendered = true;
     if (timeLabel) *timeLabel += QStringLiteral("  Render") + ms(watch);
+    if (phases) phases->search += seconds(watch);
     return {};
+}
+} // namespace
+
+Status RenderMosaic(Workspace& ws, const NewProjectSettings& s, const CropState& crop, QString* timeLabel)
+{
+    return renderMosaic(ws, s, crop, timeLabel, nullptr);
 }
 
 namespace {
@@ -240,7 +255,7 @@ QString EmptyCellsWarning(const NewProjectSettings& s, int tiles)
 }
 
 Status CreateMosaicCommand(Workspace& ws, const NewProjectSettings& s, const CropState& crop, QSize cellPreviewSize,
-                           QImage& mainView, Progress* progress, QString* timeLabel)
+                           QImage& mainView, Progress* progress, QString* timeLabel, MosaicPhaseTimes* phases)
 {
     if (ws.mainImage.isNull()) return Failure(QStringLiteral("Please pick a main image first."));
     if (ws.mtilelib.Count <= 0)
@@ -254,12 +269,14 @@ Status CreateMosaicCommand(Workspace& ws, const NewProjectSettings& s, const Cro
     if (ws.mproject.SizeChanged) {
         if (Status st = PreviewPipeline(ws, s, crop, cellPreviewSize, PreviewTarget::None, {}, nullptr); !st) return st;
     }
+    if (phases) phases->colours += seconds(watch);
     SizeUpdate(ws, s, cellPreviewSize);
-    if (Status st = RenderMosaic(ws, s, crop, timeLabel); !st) return st;
+    if (Status st = renderMosaic(ws, s, crop, timeLabel, phases); !st) return st;
     // The drawing is timed on its own, so each figure follows its own step.
     watch.restart();
     Status drawn = drawFinalMosaic(ws, mainView, progress);
     if (timeLabel) *timeLabel += QStringLiteral("  Draw") + ms(watch);
+    if (phases) phases->render += seconds(watch);
     Beep(ws.platform);
     return drawn;
 }

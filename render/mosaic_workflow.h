@@ -117,11 +117,20 @@ void PrepareSimilarTiles(Workspace& ws);
 Status CreateMosaic(Workspace& ws, const NewProjectSettings& s, const CropState& crop, QSize cellPreviewSize,
                     QImage& mainView, Progress* progress, QString* timeLabel);
 
+// Wall-clock seconds of the phases of making a mosaic, for users and benchmarks.
+struct MosaicPhaseTimes {
+    double colours = 0; // the full-size photo and the cells' colours (layout included)
+    double search = 0;  // Search_withoptions
+    double render = 0;  // the final mosaic picture
+};
+
 // The " Create Mosaic >>>" command: refuses without a main image or with an empty
 // library (a message the window shows), enables every tile, lays out again when the size
-// changed, CreateMosaic, appends "  Draw<ms>" and beeps. `timeLabel` is Label_timecost2.
+// changed, CreateMosaic, appends "  Draw<ms>" and beeps. `timeLabel` is Label_timecost2;
+// `phases`, when given, receives the time of each phase.
 Status CreateMosaicCommand(Workspace& ws, const NewProjectSettings& s, const CropState& crop, QSize cellPreviewSize,
-                           QImage& mainView, Progress* progress, QString* timeLabel);
+                           QImage& mainView, Progress* progress, QString* timeLabel,
+                           MosaicPhaseTimes* phases = nullptr);
 
 // Searches the current project again with its own layout, options and main picture and
 // draws the final mosaic into `mainView`: what the tile statistics window does after the

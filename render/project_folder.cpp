@@ -69,7 +69,7 @@ constexpr int kCopyThreads = 4;
 constexpr int kCopiesAheadPerThread = 4;
 
 struct StagedCopy {
-    bool sameFile = false; // already in place: linked from the project's own "ready"
+    bool sameFile = false; // hard-linked into place, nothing to rename
     QString staged;
     Status status;
 };
@@ -78,15 +78,14 @@ struct StagedCopy {
 // copyFileReplacing one after another would: each picture is read and written (flushed)
 // under a temporary name on a worker thread, and renamed into place in index order, so
 // a picture that cannot be copied stops with exactly the pictures before it in place.
-// A picture that already lives in `linkableFolder` (the project's own "ready", when the
-// library is the project's) is hard-linked instead: nothing ever writes into a picture
-// in place, so the two names cannot drift apart. Progress i * 100 / count before
-// picture i.
-Status copyTilePictures(const TTilelib& lib, int count, const QString& ready, const QString& linkableFolder,
-                        Progress* progress)
+// A picture on the same file system (the library's own folder, or the project's own
+// "ready" when the library is the project's) is hard-linked instead, its bytes neither
+// read nor written: nothing ever writes into a tile picture in place (every writer
+// replaces the file by renaming a new one over it), so the two names cannot drift
+// apart. Progress i * 100 / count before picture i.
+Status copyTilePictures(const TTilelib& lib, int count, const QString& ready, Progress* progress)
 {
     const auto target = [&](int i) { return joinPath(ready, lib.items[i].FileName.get()); };
-    const QString linkable = QFileInfo(linkableFolder).canonicalFilePath();
     OrderedPipelineOptions pipeline;
     pipeline.threads = kCopyThreads;
     pipeline.aheadPerThread = kCopiesAheadPerThread;
@@ -97,8 +96,9 @@ Status copyTilePictures(const TTilelib& lib, int count, const QString& ready, co
             StagedCopy c;
             const QString from = lib.GetFullName(i), to = target(i);
             const QFileInfo fromInfo(from);
-            if (!linkable.isEmpty() && fromInfo.isFile() && !fromInfo.isSymLink() &&
-                QFileInfo(fromInfo.canonicalPath()).canonicalFilePath() == linkable &&
+            // A link elsewhere is followed by a copy, never carried into the project; a
+            // link across file systems fails (EXDEV) and the picture is copied.
+            if (fromInfo.isFile() && !fromInfo.isSymLink() &&
                 ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
                 c.sameFile = true; // in place already, under its new name
             } else if (Result<QByteArray> bytes = readWholeFile(from, qint64(1) << 31); !bytes.ok()) {
@@ -200,18 +200,23 @@ Status recoverProjectFolder(const QString& folder)
 // Writes every entry of the new project into `staging` and puts it on disk. The tile
 // pictures are read from the library's current folder; the files written name `F`.
 Status writeStagedProject(Workspace& ws, const QString& F, const QString& staging, const QImage& mosaicPicture,
-                          int count, Progress* progress)
+                          const QByteArray* mosaicPictureJpeg, int count, Progress* progress)
 {
     const QString stagedReady = joinPath(staging, kReadyFolder);
     if (!QDir().mkpath(stagedReady)) return Failure(QStringLiteral("%1: cannot create the folder").arg(stagedReady));
     TTilelib& lib = ws.mtilelib;
-    if (Status st = copyTilePictures(lib, count, stagedReady, joinPath(F, kReadyFolder), progress); !st) return st;
+    if (Status st = copyTilePictures(lib, count, stagedReady, progress); !st) return st;
     lib.setRootpath(F + QLatin1Char('/'));
     ws.mproject.cfg.RootPath.set(F);
     if (Status st = lib.SaveTilelibAs(joinPath(staging, kLibraryFile)); !st) return st;
     if (Status st = SavePicture(ws.fullSizeImage, joinPath(staging, kMainImageFile)); !st) return st;
     if (Status st = ws.mproject.SaveProjectAs(joinPath(staging, kProjectFile)); !st) return st;
-    if (Status st = SavePicture(mosaicPicture, joinPath(staging, kMosaicPictureFile)); !st) return st;
+    const QString picture = joinPath(staging, kMosaicPictureFile);
+    if (Status st = mosaicPictureJpeg && !mosaicPictureJpeg->isEmpty()
+                        ? writeFileAtomically(picture, *mosaicPictureJpeg)
+                        : SavePicture(mosaicPicture, picture);
+        !st)
+        return st;
     if (Status st = syncFolder(stagedReady); !st) return st;
     return syncFolder(staging);
 }
@@ -236,7 +241,8 @@ Status carrySimilarTiles(const Workspace& ws, const QString& libraryFolder, cons
 
 } // namespace
 
-Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mosaicPicture, Progress* progress)
+Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mosaicPicture, Progress* progress,
+                         const QByteArray* mosaicPictureJpeg)
 {
     if (folder.trimmed().isEmpty()) return Failure(QStringLiteral("project folder: no folder given"));
     const QString F = absoluteFolder(folder);
@@ -262,7 +268,7 @@ Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mos
     removeTree(staging);
     const QString oldLibraryRoot = lib.rootPath();
     const auto oldRootPath = ws.mproject.cfg.RootPath;
-    Status written = writeStagedProject(ws, F, staging, mosaicPicture, count, progress);
+    Status written = writeStagedProject(ws, F, staging, mosaicPicture, mosaicPictureJpeg, count, progress);
     if (written.ok()) written = switchStep(staging, joinPath(F, kSwitchFolder));
     if (written.ok()) written = syncFolder(F);
     if (!written.ok()) {

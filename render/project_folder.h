@@ -33,7 +33,10 @@ class Workspace;
 // project's 250-character 8-bit RootPath (too long, or characters the code page lacks) is refused before anything is
 // written, since the project could not be saved into it or opened from it; so is a library with a tile file name that
 // has folders in it ("../x"). Later files are not written after a failure. Progress per tile copied, 0 at the end.
-Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mosaicPicture, Progress* progress);
+// `mosaicPictureJpeg`, when given and not empty, is `mosaicPicture` already encoded as
+// MosaicPicture.jpg would be, written as it is.
+Status SaveProjectFolder(Workspace& ws, const QString& folder, const QImage& mosaicPicture, Progress* progress,
+                         const QByteArray* mosaicPictureJpeg = nullptr);
 
 // Opens a project folder, given as the folder or its "Mosaic.Prj": completes or undoes
 // a save that was cut short (see SaveProjectFolder), loads the project,

@@ -32,20 +32,32 @@ void zeroReserved(TimgColorInfo& info)
 }
 
 // Bytes no reader interprets, written as zeros so that equal libraries give equal files.
-void zeroInsignificant(TTilelibData& d)
+void zeroInsignificant(TtileLibCfg& cfg)
 {
-    zeroTail(d.cfg.Rootpath);
-    zeroTail(d.cfg.brand);
-    zeroTail(d.cfg.name);
-    for (TTileItem& item : d.items) {
-        zeroTail(item.FileName);
-        item.NewFlag = 0;
-        item.DelFlag = 0;
-        item.gap258[0] = item.gap258[1] = 0;
-        zeroReserved(item.ColorInfo);
-        for (TimgColorInfo& rot : item.RotColorInfo)
-            zeroReserved(rot);
-    }
+    zeroTail(cfg.Rootpath);
+    zeroTail(cfg.brand);
+    zeroTail(cfg.name);
+}
+void zeroInsignificant(TTileItem& item)
+{
+    zeroTail(item.FileName);
+    item.NewFlag = 0;
+    item.DelFlag = 0;
+    item.gap258[0] = item.gap258[1] = 0;
+    zeroReserved(item.ColorInfo);
+    for (TimgColorInfo& rot : item.RotColorInfo)
+        zeroReserved(rot);
+}
+
+// Copies the part of `object` (which starts at `objectOffset` of the file) that falls in
+// the file bytes [offset, offset + length) into `piece`.
+void overlay(char* piece, std::size_t offset, std::size_t length, std::size_t objectOffset, const void* object,
+             std::size_t objectSize)
+{
+    const std::size_t begin = std::max(offset, objectOffset);
+    const std::size_t end = std::min(offset + length, objectOffset + objectSize);
+    if (begin < end)
+        std::memcpy(piece + (begin - offset), static_cast<const char*>(object) + (begin - objectOffset), end - begin);
 }
 
 // (An empty name names the folder itself, which no picture load or copy accepts.)
@@ -109,10 +121,29 @@ Status TTilelib::SaveTilelib() const
 
 Status TTilelib::SaveTilelibAs(const QString& path) const
 {
-    auto image = std::make_unique_for_overwrite<TTilelibData>();
-    std::memcpy(image.get(), static_cast<const TTilelibData*>(this), kTilelibFileSize);
-    zeroInsignificant(*image);
-    return writeFileAtomically(path, reinterpret_cast<const char*>(image.get()), kTilelibFileSize);
+    // Written piece by piece with the insignificant bytes zeroed on the way, so saving
+    // needs no second 67 MB image of the library.
+    const auto* raw = reinterpret_cast<const char*>(static_cast<const TTilelibData*>(this));
+    constexpr std::size_t kItemsAt = offsetof(TTilelibData, items);
+    constexpr std::size_t kItemSize = sizeof(TTileItem);
+    return writeFileAtomically(path, kTilelibFileSize, [&](char* piece, std::size_t offset, std::size_t length) {
+        std::memcpy(piece, raw + offset, length);
+        if (offset < sizeof(TtileLibCfg)) {
+            TtileLibCfg cfg = this->cfg;
+            zeroInsignificant(cfg);
+            overlay(piece, offset, length, 0, &cfg, sizeof cfg);
+        }
+        const std::size_t end = offset + length;
+        if (end <= kItemsAt) return;
+        const std::size_t first = offset > kItemsAt ? (offset - kItemsAt) / kItemSize : 0;
+        const std::size_t last = std::min<std::size_t>((end - 1 - kItemsAt) / kItemSize, kTileCapacity - 1);
+        TTileItem item;
+        for (std::size_t i = first; i <= last; ++i) {
+            item = items[i];
+            zeroInsignificant(item);
+            overlay(piece, offset, length, kItemsAt + i * kItemSize, &item, kItemSize);
+        }
+    });
 }
 
 Status TTilelib::LoadTilelib(const QString& path)

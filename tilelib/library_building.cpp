@@ -164,7 +164,9 @@ PreparedPhoto preparePhotoUnguarded(const QString& path, int w, int h, Staging* 
             QStringLiteral("%1: cannot make a %2 x %3 tile of the picture (out of memory)").arg(path).arg(w).arg(h);
         return p;
     }
-    for (int k = 0; k < kRotations; ++k) {
+    // A turn by 0 degrees leaves the tile as it is, so its measurement is the upright one.
+    p.rotColorInfo[0] = p.colorInfo;
+    for (int k = 1; k < kRotations; ++k) {
         // A fresh copy each time: turning the previous result again would add up the
         // resampling blur and the black corners.
         QImage turned = p.tile;
@@ -185,14 +187,16 @@ PreparedPhoto preparePhotoUnguarded(const QString& path, int w, int h, Staging* 
             p.error = readyBytes.error();
             return p;
         }
-        Result<QString> source = stageFile(staging->source, stored, p.bytes);
+        // Flushed in one go at the end of the run (or before replacing a file), not one
+        // by one: two flushes per photo cost more than making its tile.
+        Result<QString> source = stageFile(staging->source, stored, p.bytes, StagedFlush::Later);
         if (!source.ok()) {
             p.error = source.error();
             return p;
         }
         staging->add(*source);
         p.stagedSource = *source;
-        Result<QString> ready = stageFile(staging->ready, stored, *readyBytes);
+        Result<QString> ready = stageFile(staging->ready, stored, *readyBytes, StagedFlush::Later);
         if (!ready.ok()) {
             staging->discard(p.stagedSource);
             p.stagedSource.clear();
@@ -303,6 +307,9 @@ Status commitPhoto(TTilelib& lib, const PreparedPhoto& p, Staging* staging = nul
     const bool staged = staging && !p.stagedSource.isEmpty();
     if (!isOwnCopy) {
         if (staged) {
+            // A file replaced must keep its old bytes until the new ones are on disk.
+            if (sourceExisted)
+                if (Status s = flushStagedFile(p.stagedSource, sourcePath); !s.ok()) return s;
             if (Status s = placeStagedFile(p.stagedSource, sourcePath); !s.ok()) return s;
             staging->placed(p.stagedSource);
         } else if (Status s = writeFileAtomically(sourcePath, p.bytes); !s.ok()) {
@@ -310,6 +317,11 @@ Status commitPhoto(TTilelib& lib, const PreparedPhoto& p, Staging* staging = nul
         }
     }
     const bool readyStaged = staged && QFileInfo(name).suffix().toLower() == p.stagedReadySuffix;
+    if (readyStaged && QFileInfo::exists(readyPath))
+        if (Status s = flushStagedFile(p.stagedReady, readyPath); !s.ok()) {
+            if (!isOwnCopy && !sourceExisted) QFile::remove(sourcePath);
+            return s;
+        }
     if (Status s = readyStaged ? placeStagedFile(p.stagedReady, readyPath) : SavePicture(p.tile, readyPath); !s.ok()) {
         if (!isOwnCopy && !sourceExisted) QFile::remove(sourcePath);
         return s;
@@ -658,6 +670,10 @@ AddPhotosReport AddPhotos(TTilelib& lib, const QStringList& photos, const AddPho
         progressAfter(a);
     }
     staging.discardAll();
+    // The pictures the run placed were not flushed one by one; they are on disk before
+    // a catalogue can list them.
+    if (stage && !report.added.isEmpty())
+        if (Status s = syncFileSystemOf(lib.rootPath()); !s.ok()) report.syncError = s.error();
     // Kept beside the catalogue, so the next run and the search need not remake them.
     if (compare && int(known.size()) == tileCount(lib)) (void)SaveTileFingerprints(lib, known);
     SetProgress(progress, 0);

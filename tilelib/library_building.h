@@ -103,6 +103,9 @@ struct AddPhotosReport {
     QStringList notAdded;            // photos left over once the library was full
     QStringList similar;             // photos that look like a tile already there (checkSimilar)
     bool full = false;               // the library reached its capacity during the run
+    // Set when the pictures added could not be put on disk at the end of the run (the
+    // catalogue must not be saved to list them then).
+    QString syncError;
 };
 
 // Adds the photos as AddImgFile2 would, one after another, with the reading, decoding,
@@ -112,6 +115,7 @@ struct AddPhotosReport {
 // reported and the run goes on with the next. A full library stops the run and the
 // remaining photos are listed in notAdded. Progress is a * 100 / n after photo a, and 0
 // at the end; events are pumped between photos. At most twice as many photos as workers
-// are in memory at a time, and those being decoded stay within decodeBudgetBytes.
+// are in memory at a time, and those being decoded stay within decodeBudgetBytes. The
+// pictures written are on disk when the call returns (flushed together at the end).
 AddPhotosReport AddPhotos(TTilelib& lib, const QStringList& photos, const AddPhotosOptions& options, Progress* progress,
                           const Platform& platform);

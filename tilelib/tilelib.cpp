@@ -1,6 +1,7 @@
 #include "tilelib/tilelib.h"
 
 #include "platform/file_io.h"
+#include "platform/zero_fill.h"
 
 #include <QFileInfo>
 
@@ -9,7 +10,8 @@
 
 TTilelib::TTilelib()
 {
-    std::memset(static_cast<TTilelibData*>(this), 0, sizeof(TTilelibData));
+    // Untouched, the records of a library never filled cost no memory.
+    ZeroFillSparingPages(static_cast<TTilelibData*>(this), sizeof(TTilelibData));
 }
 
 QString TTilelib::GetFullName(int index) const

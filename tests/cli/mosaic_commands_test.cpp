@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -171,4 +172,45 @@ TEST_F(MosaicCommands, SimilarAsOneIsKeptWithTheProjectBesideAnUnchangedProjectF
     EXPECT_EQ(ReadFileBytes(dir.filePath("on/SimilarTiles.cfg")), QByteArray("similar-as-one=1\n"));
     EXPECT_EQ(QFileInfo(dir.filePath("on/Mosaic.Prj")).size(), QFileInfo(dir.filePath("off/Mosaic.Prj")).size());
     EXPECT_TRUE(QFileInfo(dir.filePath("on/fingerprints.dat")).isFile()) << "made for the search, carried along";
+}
+
+TEST_F(MosaicCommands, APictureWithoutOutMakesNoProjectFolderAndTimingsNameEveryPhase)
+{
+    const QString picture = dir.filePath("only.jpg");
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const CliRun r = run({"mosaic", "create", "--photo", photo, "--library", library, "--cols", "12", "--rows", "8",
+                          "--tile-width", "10", "--tile-height", "10", "--seed", "3", "--picture", picture,
+                          "--timings"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList after = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    after.removeAll("only.jpg");
+    EXPECT_EQ(after, before); // the picture and nothing else
+    EXPECT_EQ(QImage(picture).size(), QSize(12 * 12 - 2, 8 * 12 - 2));
+    EXPECT_FALSE(r.out.contains("project:")) << r.out.toStdString();
+    for (const char* phase :
+         {"library", "photo", "colours", "search", "render", "picture encode", "project save"}) {
+        SCOPED_TRACE(phase);
+        const QRegularExpression line(QStringLiteral("^time %1 +[0-9]+\\.[0-9]{3} s$")
+                                          .arg(QRegularExpression::escape(QLatin1String(phase))),
+                                      QRegularExpression::MultilineOption);
+        EXPECT_TRUE(line.match(r.out).hasMatch()) << r.out.toStdString();
+    }
+
+    // The same picture as the project folder's, which a JPEG --picture shares.
+    const QString project = dir.filePath("project");
+    const QString second = dir.filePath("second.jpg");
+    const CliRun p = run({"mosaic", "create", "--photo", photo, "--library", library, "--cols", "12", "--rows", "8",
+                          "--tile-width", "10", "--tile-height", "10", "--seed", "3", "--out", project, "--picture",
+                          second});
+    ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
+    EXPECT_FALSE(p.out.contains("time ")) << "timings only when asked";
+    QFile a(second), b(project + "/MosaicPicture.jpg"), c(picture);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && c.open(QIODevice::ReadOnly));
+    const QByteArray bytes = a.readAll();
+    EXPECT_EQ(bytes, b.readAll());
+    EXPECT_EQ(bytes, c.readAll());
+
+    const CliRun none = run({"mosaic", "create", "--photo", photo, "--library", library});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_TRUE(none.err.contains("--out or --picture")) << none.err.toStdString();
 }

@@ -58,6 +58,12 @@ TEST(AreaResampleVectorised, GivesTheSameBitmapAsThePlainResampling)
         {"by 4 across, 2 down: not uniform", QImage::Format_ARGB32_Premultiplied, QRectF(0, 0, 320, 160), 80, 80},
         {"by 3: weights not exact", QImage::Format_ARGB32_Premultiplied, QRectF(0, 0, 300, 300), 100, 100},
         {"by 4 but reaching outside", QImage::Format_ARGB32_Premultiplied, QRectF(-4, 0, 320, 320), 80, 80},
+        // The shapes the colour measurement asks for: a whole tile to 8 x 8 (by 41.4 and
+        // by 33) and a cell's fractional region to 8 x 8 and 16 x 16.
+        {"tile to 8 x 8, premultiplied", QImage::Format_ARGB32_Premultiplied, QRectF(0, 0, 331, 331), 8, 8},
+        {"tile to 8 x 8, opaque", QImage::Format_RGB32, QRectF(0, 0, 264, 264), 8, 8},
+        {"cell region to 8 x 8", QImage::Format_ARGB32_Premultiplied, QRectF(12.37, 40.5, 61.9, 61.9), 8, 8},
+        {"cell region to 16 x 16", QImage::Format_RGB32, QRectF(100.25, 3.5, 47.3, 52.1), 16, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,10 +1,15 @@
 #include "platform/file_io.h"
 #include "platform/services.h"
+#include "platform/zero_fill.h"
 #include "tests/support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -125,4 +130,58 @@ TEST(StagedFile, DiscardingAndPlacingOntoAFolder)
     EXPECT_TRUE(placed.error().contains(dir.filePath("b.png"))) << placed.error().toStdString();
     discardStagedFile(*staged);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(WriteFileAtomically, InPiecesWritesTheBytesTheFillerGivesAndFailsLikeTheWholeWrite)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        std::size_t size;
+    };
+    // Empty, less than a piece, exactly one piece, pieces and a tail.
+    const Case cases[] = {{"empty", 0}, {"small", 1000}, {"one piece", 1 << 20}, {"pieces", (5 << 20) / 2 + 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray expected(qsizetype(c.size), Qt::Uninitialized);
+        for (std::size_t i = 0; i < c.size; ++i)
+            expected[qsizetype(i)] = char((i * 7919) >> 3);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        std::size_t next = 0;
+        bool inOrder = true;
+        ASSERT_TRUE(writeFileAtomically(path, c.size, [&](char* piece, std::size_t offset, std::size_t length) {
+                        inOrder = inOrder && offset == next && length <= (std::size_t(1) << 20);
+                        next = offset + length;
+                        std::memcpy(piece, expected.constData() + offset, length);
+                    }).ok());
+        EXPECT_TRUE(inOrder);
+        EXPECT_EQ(ReadFileBytes(path), expected);
+
+        setWriteFaultHook(&failEveryWrite);
+        const Status failed =
+            writeFileAtomically(path, c.size, [](char* piece, std::size_t, std::size_t n) { std::memset(piece, 1, n); });
+        setWriteFaultHook(nullptr);
+        EXPECT_FALSE(failed.ok());
+        EXPECT_EQ(ReadFileBytes(path), expected);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4); // no temporary left
+}
+
+TEST(ZeroFillSparingPages, ZeroesEveryByteWhateverPagesHold)
+{
+    struct Case {
+        const char* name;
+        std::size_t size, dirtyAt;
+    };
+    const Case cases[] = {{"dirty first byte", 3 * 4096 + 5, 0},
+                          {"dirty last byte", 3 * 4096 + 5, 3 * 4096 + 4},
+                          {"dirty middle of a page", 2 * 4096, 4096 + 2000},
+                          {"shorter than a page", 100, 99}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> bytes(c.size, 0);
+        bytes[c.dirtyAt] = 0x5A;
+        ZeroFillSparingPages(bytes.data(), bytes.size());
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), std::ptrdiff_t(c.size));
+    }
 }

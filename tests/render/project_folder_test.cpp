@@ -516,3 +516,63 @@ TEST_F(ProjectFolder, SimilarAsOneAndTheFingerprintsTravelWithTheProject)
     ASSERT_TRUE(open(again, F, reopenedView).ok());
     EXPECT_FALSE(again.similarTiles.asOne);
 }
+
+namespace {
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+} // namespace
+
+TEST_F(ProjectFolder, TilePicturesAreLinkedOnTheSameFileSystemAndCopiedAcrossFileSystems)
+{
+    // The library of the fixture lies beside the project; one on another file system
+    // (a memory file system, when the machine has one) cannot be linked.
+    struct Case {
+        const char* name;
+        QString libraryFolder;
+        bool linked;
+    };
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/quillary-test-XXXXXX"));
+    std::vector<Case> cases = {{"same file system", path("lib"), true}};
+    if (elsewhere.isValid() && QFileInfo(elsewhere.path()).isWritable()) {
+        struct stat here, there;
+        if (::stat(QFile::encodeName(dir.path()).constData(), &here) == 0 &&
+            ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) == 0 && here.st_dev != there.st_dev)
+            cases.push_back({"another file system", elsewhere.filePath("lib"), false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace w;
+        MakeGridProject(w, 4, 4, 20);
+        FixtureLibraryOptions o;
+        o.widthPx = o.heightPx = 20;
+        ASSERT_TRUE(UseLibrary(w, c.libraryFolder, {Tile("red.png", kRed), Tile("green.png", kGreen)}, o));
+        PlainOptions(w, 0xFF202020);
+        SetMainImage(w, SolidPicture(40, 40, 0xFFC8C8C8));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                SetCellTile(w, x, y, (x + y) % 2, 0xFF808080);
+        QImage picture;
+        renderView(w, picture);
+        const QString libraryTile = c.libraryFolder + "/ready/red.png";
+        const QByteArray before = ReadFileBytes(libraryTile);
+        const QString F = dir.filePath(QStringLiteral("project ") + c.name);
+        ASSERT_TRUE(SaveProjectFolder(w, F, picture, nullptr).ok());
+        const QString projectTile = F + "/ready/red.png";
+        EXPECT_EQ(ReadFileBytes(projectTile), before);
+        EXPECT_EQ(inodeOf(projectTile) == inodeOf(libraryTile), c.linked);
+
+        // The library's picture replaced as every writer replaces one: the project's
+        // stays as saved.
+        ASSERT_TRUE(SavePicture(SolidPicture(20, 20, kBlue), libraryTile).ok());
+        EXPECT_EQ(ReadFileBytes(projectTile), before);
+        Workspace reopened;
+        QImage reopenedView;
+        ASSERT_TRUE(open(reopened, F, reopenedView).ok());
+        EXPECT_TRUE(reopenedView == picture);
+    }
+}
