@@ -70,7 +70,9 @@ struct Running {
     {
         t.app().createWindows();
         form()->show();
-        QTest::qWaitForWindowActive(form());
+        // A window manager may keep the focus elsewhere; the stacking checks that follow
+        // are what must hold, so not being activated is not a failure here.
+        (void)QTest::qWaitForWindowActive(form());
         Settle();
     }
     AppContext& app() { return t.app(); }
@@ -116,7 +118,8 @@ private slots:
         QTimer::singleShot(200, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
-            QTest::qWaitForWindowExposed(box);
+            // Stacking is read below whether or not the box has been painted yet.
+            (void)QTest::qWaitForWindowExposed(box);
             Settle();
             boxId = box->winId();
             order = Stacking();
