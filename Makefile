@@ -9,6 +9,8 @@ FUZZ_SECONDS ?= 60
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-asan
 CMAKE_FLAGS += -DQUILLARY_SANITIZE=ON -DQUILLARY_BUILD_BENCH=OFF
+# Leaks inside system libraries we cannot fix (see the file) do not fail the tests.
+export LSAN_OPTIONS := suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 else
 BUILD_DIR ?= build
 endif
