@@ -8,6 +8,7 @@
 // tile, writing the two pictures (source copy and ready tile, each flushed to disk), and
 // per library the preview sheet and the catalogue.
 
+#include "bench/qt_bench_main.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/color_measure.h"
 #include "imaging/picture_io.h"
@@ -211,12 +212,4 @@ BENCHMARK(BM_WriteTwoPictures)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewSheet)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCatalogue)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUILLARY_QT_BENCHMARK_MAIN()

@@ -9,6 +9,7 @@
 // by heif-enc (Debian libheif-examples); without heif-enc the HEIC runs are skipped.
 // peak_RSS_MB is the process's peak resident size so far.
 
+#include "bench/qt_bench_main.h"
 #include "imaging/picture_io.h"
 #include "tilelib/library_building.h"
 #include "tilelib/tilelib.h"
@@ -144,13 +145,4 @@ BENCHMARK(BM_AddPhoneFolder)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUILLARY_QT_BENCHMARK_MAIN()

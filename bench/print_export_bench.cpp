@@ -6,6 +6,7 @@
 //   /usr/bin/time -v build/bench/print_export_bench --benchmark_filter='Export/jpeg/40000'
 // The 8000-pixel working render's own timing is render_bench's.
 
+#include "bench/qt_bench_main.h"
 #include "engine/patterns.h"
 #include "engine/workspace.h"
 #include "imaging/color_measure.h"
@@ -227,13 +228,4 @@ BENCHMARK(BM_Export)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUILLARY_QT_BENCHMARK_MAIN()

@@ -2,6 +2,7 @@
 // 500-tile library, as a project's picture is exported: where the time goes (tile
 // loading, per-cell preparation, drawing) and how much memory the render needs.
 
+#include "bench/qt_bench_main.h"
 #include "engine/patterns.h"
 #include "engine/workspace.h"
 #include "imaging/color_measure.h"
@@ -194,13 +195,4 @@ BENCHMARK(BM_FinalMosaic100x100At8000)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUILLARY_QT_BENCHMARK_MAIN()

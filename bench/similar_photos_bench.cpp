@@ -10,6 +10,7 @@
 //   mosaic whose tiles belong to one planted group, without and with the option, same
 //   seed, repeat radius 1 and maximum uses 50 (the window's defaults).
 
+#include "bench/qt_bench_main.h"
 #include "engine/patterns.h"
 #include "engine/workspace.h"
 #include "imaging/picture_io.h"
@@ -188,12 +189,4 @@ BENCHMARK(BM_SimilarPhotos)->Arg(120)->Unit(benchmark::kMillisecond)->Iterations
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUILLARY_QT_BENCHMARK_MAIN()
