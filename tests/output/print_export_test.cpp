@@ -22,19 +22,6 @@ namespace {
 
 using namespace final_render_test;
 
-QImage gradientPicture(int w, int h, QColor a, QColor b, QColor c)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, w, h);
-    g.setColorAt(0, a);
-    g.setColorAt(0.5, b);
-    g.setColorAt(1, c);
-    p.fillRect(img.rect(), g);
-    p.fillRect(w / 3, h / 3, w / 4, h / 5, c.darker());
-    return img;
-}
-
 // Largest and mean channel difference (RGB) between two pictures of the same size.
 struct Difference {
     int largest = 0;
@@ -93,13 +80,13 @@ protected:
             FixtureTile t;
             t.fileName = QStringLiteral("t%1.png").arg(i);
             t.picture =
-                gradientPicture(70 + 9 * i, 50 + 6 * i, QColor::fromHsv(i * 47 % 360, 200, 230),
+                GradientPicture(70 + 9 * i, 50 + 6 * i, QColor::fromHsv(i * 47 % 360, 200, 230),
                                 QColor::fromHsv(i * 91 % 360, 120, 120), QColor::fromHsv(i * 13 % 360, 250, 60));
             list.push_back(t);
         }
         ASSERT_TRUE(UseLibrary(*ws, dir.filePath(QStringLiteral("lib")), list));
         const TprojectCFG& cfg = ws->mproject.cfg;
-        SetMainImage(*ws, gradientPicture(int(cfg.WidthPx / 2), int(cfg.HeightPx / 2), Qt::yellow, Qt::blue, Qt::red));
+        SetMainImage(*ws, GradientPicture(int(cfg.WidthPx / 2), int(cfg.HeightPx / 2), Qt::yellow, Qt::blue, Qt::red));
         PlainOptions(*ws, 0xFF204060);
         ws->moptions.ColorAdjust = 0.3;
         ws->moptions.AlphaBlend = 0.2;

@@ -18,19 +18,6 @@ namespace {
 
 using namespace final_render_test;
 
-QImage gradientTile(int w, int h, QColor a, QColor b, QColor c)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, w, h);
-    g.setColorAt(0, a);
-    g.setColorAt(0.5, b);
-    g.setColorAt(1, c);
-    p.fillRect(img.rect(), g);
-    p.fillRect(w / 3, h / 3, w / 4, h / 5, c.darker());
-    return img;
-}
-
 struct Rendered {
     QImage view;
     Status status;
@@ -93,8 +80,9 @@ protected:
             const QString name = QStringLiteral("t%1.png").arg(i);
             FixtureTile t;
             t.fileName = name;
-            t.picture = gradientTile(60 + 7 * i, 45 + 5 * i, QColor::fromHsv(i * 47 % 360, 200, 230),
-                                     QColor::fromHsv(i * 91 % 360, 120, 120), QColor::fromHsv(i * 13 % 360, 250, 60));
+            t.picture =
+                GradientPicture(60 + 7 * i, 45 + 5 * i, QColor::fromHsv(i * 47 % 360, 200, 230),
+                                QColor::fromHsv(i * 91 % 360, 120, 120), QColor::fromHsv(i * 13 % 360, 250, 60));
             list.push_back(t);
         }
         ASSERT_TRUE(UseLibrary(*ws, dir.filePath(QStringLiteral("lib")), list));
@@ -102,7 +90,7 @@ protected:
     void mainImage()
     {
         const TprojectCFG& cfg = ws->mproject.cfg;
-        SetMainImage(*ws, gradientTile(int(cfg.WidthPx / 2), int(cfg.HeightPx / 2), Qt::yellow, Qt::blue, Qt::red));
+        SetMainImage(*ws, GradientPicture(int(cfg.WidthPx / 2), int(cfg.HeightPx / 2), Qt::yellow, Qt::blue, Qt::red));
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -111,6 +112,21 @@ inline QImage Quadrants(int w, int h, TAlphaColor tl, TAlphaColor tr, TAlphaColo
 }
 
 // The straight colour of a pixel.
+// A picture with detail everywhere (a diagonal three-colour gradient and a darker block),
+// so that a shifted, turned or resampled drawing of it shows.
+inline QImage GradientPicture(int w, int h, QColor a, QColor b, QColor c)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, a);
+    g.setColorAt(0.5, b);
+    g.setColorAt(1, c);
+    p.fillRect(img.rect(), g);
+    p.fillRect(w / 3, h / 3, w / 4, h / 5, c.darker());
+    return img;
+}
+
 inline TAlphaColor PixelAt(const QImage& img, int x, int y)
 {
     return img.pixel(x, y);
