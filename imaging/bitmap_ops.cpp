@@ -21,6 +21,9 @@ constexpr QImage::Format kWorkingFormat = QImage::Format_ARGB32_Premultiplied;
 // (cos 90 degrees is 6e-17); a side of 100.0000001 pixels is 100, not 101.
 constexpr double kSizeNoise = 1e-6;
 
+// Qt's raster engine splits a draw of about 96 rows or more over its thread pool.
+constexpr int kBandRows = 64;
+
 int ceilIgnoringNoise(double v)
 {
     return static_cast<int>(std::ceil(v - kSizeNoise));
@@ -374,7 +377,25 @@ void BlendBitmap(QImage& dst, const QImage& src, const TRectF& srcRect, const TR
 {
     if (!toWorkingFormat(dst)) return;
     Canvas canvas(dst);
-    BlendBitmap(canvas, src, srcRect, dstRect, opacity);
+    if (dst.devicePixelRatio() != 1.0 || dst.height() <= kBandRows) {
+        BlendBitmap(canvas, src, srcRect, dstRect, opacity);
+        return;
+    }
+    // Qt hands a draw that covers many rows to its own thread pool and waits for it. The
+    // render already blends one cell per core, so that only adds task switches per cell;
+    // drawn in bands of few rows each pixel is fetched and blended as before, on this
+    // thread. The source is prepared once for all bands.
+    Canvas::Scene scene(canvas);
+    QPainter& painter = scene.painter();
+    const QRectF target = toQRectF(dstRect), source = toQRectF(srcRect);
+    if (src.isNull() || !IsDrawableRect(source) || !IsDrawableRect(target)) return;
+    const QTransform t = painter.combinedTransform();
+    const PreparedScaledDraw prepared =
+        PrepareScaledDraw(src, target, source, std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()), opacity);
+    for (int top = 0; top < dst.height(); top += kBandRows) {
+        painter.setClipRect(QRect(0, top, dst.width(), std::min(kBandRows, dst.height() - top)));
+        DrawPreparedScaled(painter, prepared);
+    }
 }
 
 void RotateBitmap(QImage& bitmap, float angle)

@@ -138,4 +138,44 @@ TEST(ApplyStretchedAlphaMask, CutsEveryPixelByTheMaskRule)
         }
 }
 
+// A bitmap blended in row bands (kept on the calling thread) against the same blend drawn
+// in one piece through the caller's canvas: every pixel the same, for enlarging, shrinking
+// (the area-averaged path), fractional rectangles and heights around the band size.
+TEST(BlendBitmap, InBandsGivesTheSameBitmapAsOneDraw)
+{
+    std::mt19937 rng(7);
+    const QImage photo = noise(400, 300, rng, QImage::Format_ARGB32_Premultiplied);
+    const QImage opaque = noise(400, 300, rng, QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    struct Case {
+        const char* name;
+        QSize size;
+        TRectF source;
+        TRectF target;
+        float opacity;
+        const QImage* src;
+    };
+    const Case cases[] = {
+        {"cell of a photo enlarged four times", {248, 248}, {10.3f, 20.7f, 72.1f, 82.5f}, {0, 0, 248, 248}, 0.25f, &photo},
+        {"opaque source at full opacity", {248, 248}, {0.5f, 0.5f, 62.5f, 62.5f}, {0, 0, 248, 248}, 1.0f, &opaque},
+        {"shrunk more than twice", {130, 97}, {0, 0, 400, 300}, {0, 0, 130, 97}, 0.25f, &photo},
+        {"fractional target", {200, 150}, {3, 4, 103, 79}, {1.5f, 2.25f, 190.5f, 140.75f}, 0.6f, &photo},
+        {"one band exactly", {120, 64}, {0, 0, 50, 40}, {0, 0, 120, 64}, 0.25f, &photo},
+        {"one row past a band", {120, 65}, {0, 0, 50, 40}, {0, 0, 120, 65}, 0.25f, &photo},
+        {"tall", {60, 300}, {100, 0, 130, 300}, {0, 0, 60, 300}, 0.3f, &opaque},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage start = noise(c.size.width(), c.size.height(), rng, QImage::Format_ARGB32_Premultiplied);
+        QImage banded = start.copy();
+        BlendBitmap(banded, *c.src, c.source, c.target, c.opacity);
+        QImage whole = start.copy();
+        {
+            Canvas canvas(whole);
+            BlendBitmap(canvas, *c.src, c.source, c.target, c.opacity);
+        }
+        ASSERT_NE(whole, start); // the blend drew something
+        EXPECT_EQ(differingPixels(banded, whole), 0);
+    }
+}
+
 } // namespace
