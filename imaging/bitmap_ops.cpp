@@ -163,6 +163,20 @@ void DrawScaled(Canvas& canvas, const QRectF& dstRect, const QImage& src, const 
     DrawScaled(scene.painter(), dstRect, src, srcRect, opacity);
 }
 
+namespace {
+
+// Draws over a bitmap of `size` device pixels in bands of kBandRows, so that Qt keeps the
+// draw on this thread; each pixel is fetched and blended as in one draw.
+void drawInBands(QPainter& painter, QSize size, const PreparedScaledDraw& prepared)
+{
+    for (int top = 0; top < size.height(); top += kBandRows) {
+        painter.setClipRect(QRect(0, top, size.width(), std::min(kBandRows, size.height() - top)));
+        DrawPreparedScaled(painter, prepared);
+    }
+}
+
+} // namespace
+
 QImage ResizeFill(const QImage& src, int W, int H)
 {
     if (W <= 0 || H <= 0) return QImage();
@@ -178,9 +192,12 @@ QImage ResizeFill(const QImage& src, int W, int H)
     }
     QImage dst = newWorkingBitmap(W, H, 0);
     if (!src.isNull()) {
+        // Tiles are fitted on the render's worker threads, one per core: see drawInBands.
         Canvas canvas(dst);
         Canvas::Scene scene(canvas);
-        DrawScaled(scene.painter(), QRectF(0, 0, W, H), src, part);
+        const QRectF target(0, 0, W, H);
+        if (IsDrawableRect(part) && IsDrawableRect(target))
+            drawInBands(scene.painter(), dst.size(), PrepareScaledDraw(src, target, part, 1.0, 1.0));
     }
     return dst;
 }
@@ -392,10 +409,7 @@ void BlendBitmap(QImage& dst, const QImage& src, const TRectF& srcRect, const TR
     const QTransform t = painter.combinedTransform();
     const PreparedScaledDraw prepared =
         PrepareScaledDraw(src, target, source, std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()), opacity);
-    for (int top = 0; top < dst.height(); top += kBandRows) {
-        painter.setClipRect(QRect(0, top, dst.width(), std::min(kBandRows, dst.height() - top)));
-        DrawPreparedScaled(painter, prepared);
-    }
+    drawInBands(painter, dst.size(), prepared);
 }
 
 void RotateBitmap(QImage& bitmap, float angle)

@@ -178,4 +178,35 @@ TEST(BlendBitmap, InBandsGivesTheSameBitmapAsOneDraw)
     }
 }
 
+// A tile fitted in row bands against the same picture drawn in one piece: enlarged,
+// shrunk by less and by more than half, and a height around the band size.
+TEST(ResizeFill, InBandsGivesTheSameBitmapAsOneDraw)
+{
+    std::mt19937 rng(11);
+    struct Case {
+        const char* name;
+        QSize from, to;
+    };
+    const Case cases[] = {
+        {"small tile enlarged", {66, 66}, {248, 248}},
+        {"ready tile shrunk a little", {400, 400}, {248, 248}},
+        {"shrunk more than twice", {400, 300}, {120, 90}},
+        {"one row past a band", {130, 130}, {65, 65}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage src = noise(c.from.width(), c.from.height(), rng, QImage::Format_ARGB32_Premultiplied);
+        const QImage banded = ResizeFill(src, c.to.width(), c.to.height());
+        QImage whole(c.to, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(0);
+        {
+            Canvas canvas(whole);
+            Canvas::Scene scene(canvas);
+            DrawScaled(scene.painter(), QRectF(QPointF(0, 0), QSizeF(c.to)), src); // same proportions: all of src
+        }
+        ASSERT_EQ(banded.size(), whole.size());
+        EXPECT_EQ(differingPixels(banded, whole), 0);
+    }
+}
+
 } // namespace
