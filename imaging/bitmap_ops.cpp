@@ -21,6 +21,9 @@ constexpr QImage::Format kWorkingFormat = QImage::Format_ARGB32_Premultiplied;
 // (cos 90 degrees is 6e-17); a side of 100.0000001 pixels is 100, not 101.
 constexpr double kSizeNoise = 1e-6;
 
+// Qt's raster engine splits a draw of about 96 rows or more over its thread pool.
+constexpr int kBandRows = 64;
+
 int ceilIgnoringNoise(double v)
 {
     return static_cast<int>(std::ceil(v - kSizeNoise));
@@ -160,6 +163,20 @@ void DrawScaled(Canvas& canvas, const QRectF& dstRect, const QImage& src, const 
     DrawScaled(scene.painter(), dstRect, src, srcRect, opacity);
 }
 
+namespace {
+
+// Draws over a bitmap of `size` device pixels in bands of kBandRows, so that Qt keeps the
+// draw on this thread; each pixel is fetched and blended as in one draw.
+void drawInBands(QPainter& painter, QSize size, const PreparedScaledDraw& prepared)
+{
+    for (int top = 0; top < size.height(); top += kBandRows) {
+        painter.setClipRect(QRect(0, top, size.width(), std::min(kBandRows, size.height() - top)));
+        DrawPreparedScaled(painter, prepared);
+    }
+}
+
+} // namespace
+
 QImage ResizeFill(const QImage& src, int W, int H)
 {
     if (W <= 0 || H <= 0) return QImage();
@@ -175,9 +192,12 @@ QImage ResizeFill(const QImage& src, int W, int H)
     }
     QImage dst = newWorkingBitmap(W, H, 0);
     if (!src.isNull()) {
+        // Tiles are fitted on the render's worker threads, one per core: see drawInBands.
         Canvas canvas(dst);
         Canvas::Scene scene(canvas);
-        DrawScaled(scene.painter(), QRectF(0, 0, W, H), src, part);
+        const QRectF target(0, 0, W, H);
+        if (IsDrawableRect(part) && IsDrawableRect(target))
+            drawInBands(scene.painter(), dst.size(), PrepareScaledDraw(src, target, part, 1.0, 1.0));
     }
     return dst;
 }
@@ -374,7 +394,22 @@ void BlendBitmap(QImage& dst, const QImage& src, const TRectF& srcRect, const TR
 {
     if (!toWorkingFormat(dst)) return;
     Canvas canvas(dst);
-    BlendBitmap(canvas, src, srcRect, dstRect, opacity);
+    if (dst.devicePixelRatio() != 1.0 || dst.height() <= kBandRows) {
+        BlendBitmap(canvas, src, srcRect, dstRect, opacity);
+        return;
+    }
+    // Qt hands a draw that covers many rows to its own thread pool and waits for it. The
+    // render already blends one cell per core, so that only adds task switches per cell;
+    // drawn in bands of few rows each pixel is fetched and blended as before, on this
+    // thread. The source is prepared once for all bands.
+    Canvas::Scene scene(canvas);
+    QPainter& painter = scene.painter();
+    const QRectF target = toQRectF(dstRect), source = toQRectF(srcRect);
+    if (src.isNull() || !IsDrawableRect(source) || !IsDrawableRect(target)) return;
+    const QTransform t = painter.combinedTransform();
+    const PreparedScaledDraw prepared =
+        PrepareScaledDraw(src, target, source, std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()), opacity);
+    drawInBands(painter, dst.size(), prepared);
 }
 
 void RotateBitmap(QImage& bitmap, float angle)

@@ -138,4 +138,75 @@ TEST(ApplyStretchedAlphaMask, CutsEveryPixelByTheMaskRule)
         }
 }
 
+// A bitmap blended in row bands (kept on the calling thread) against the same blend drawn
+// in one piece through the caller's canvas: every pixel the same, for enlarging, shrinking
+// (the area-averaged path), fractional rectangles and heights around the band size.
+TEST(BlendBitmap, InBandsGivesTheSameBitmapAsOneDraw)
+{
+    std::mt19937 rng(7);
+    const QImage photo = noise(400, 300, rng, QImage::Format_ARGB32_Premultiplied);
+    const QImage opaque = noise(400, 300, rng, QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    struct Case {
+        const char* name;
+        QSize size;
+        TRectF source;
+        TRectF target;
+        float opacity;
+        const QImage* src;
+    };
+    const Case cases[] = {
+        {"cell of a photo enlarged four times", {248, 248}, {10.3f, 20.7f, 72.1f, 82.5f}, {0, 0, 248, 248}, 0.25f, &photo},
+        {"opaque source at full opacity", {248, 248}, {0.5f, 0.5f, 62.5f, 62.5f}, {0, 0, 248, 248}, 1.0f, &opaque},
+        {"shrunk more than twice", {130, 97}, {0, 0, 400, 300}, {0, 0, 130, 97}, 0.25f, &photo},
+        {"fractional target", {200, 150}, {3, 4, 103, 79}, {1.5f, 2.25f, 190.5f, 140.75f}, 0.6f, &photo},
+        {"one band exactly", {120, 64}, {0, 0, 50, 40}, {0, 0, 120, 64}, 0.25f, &photo},
+        {"one row past a band", {120, 65}, {0, 0, 50, 40}, {0, 0, 120, 65}, 0.25f, &photo},
+        {"tall", {60, 300}, {100, 0, 130, 300}, {0, 0, 60, 300}, 0.3f, &opaque},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage start = noise(c.size.width(), c.size.height(), rng, QImage::Format_ARGB32_Premultiplied);
+        QImage banded = start.copy();
+        BlendBitmap(banded, *c.src, c.source, c.target, c.opacity);
+        QImage whole = start.copy();
+        {
+            Canvas canvas(whole);
+            BlendBitmap(canvas, *c.src, c.source, c.target, c.opacity);
+        }
+        ASSERT_NE(whole, start); // the blend drew something
+        EXPECT_EQ(differingPixels(banded, whole), 0);
+    }
+}
+
+// A tile fitted in row bands against the same picture drawn in one piece: enlarged,
+// shrunk by less and by more than half, and a height around the band size.
+TEST(ResizeFill, InBandsGivesTheSameBitmapAsOneDraw)
+{
+    std::mt19937 rng(11);
+    struct Case {
+        const char* name;
+        QSize from, to;
+    };
+    const Case cases[] = {
+        {"small tile enlarged", {66, 66}, {248, 248}},
+        {"ready tile shrunk a little", {400, 400}, {248, 248}},
+        {"shrunk more than twice", {400, 300}, {120, 90}},
+        {"one row past a band", {130, 130}, {65, 65}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage src = noise(c.from.width(), c.from.height(), rng, QImage::Format_ARGB32_Premultiplied);
+        const QImage banded = ResizeFill(src, c.to.width(), c.to.height());
+        QImage whole(c.to, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(0);
+        {
+            Canvas canvas(whole);
+            Canvas::Scene scene(canvas);
+            DrawScaled(scene.painter(), QRectF(QPointF(0, 0), QSizeF(c.to)), src); // same proportions: all of src
+        }
+        ASSERT_EQ(banded.size(), whole.size());
+        EXPECT_EQ(differingPixels(banded, whole), 0);
+    }
+}
+
 } // namespace
