@@ -1,7 +1,7 @@
 // The final mosaic at print size, streamed to disk strip by strip, against the floor:
 // libvips encoding a picture of the same size and format from rows already in memory.
-// The project is render_bench's 100 x 100 cells from a 500-tile library. Sizes 0.4, 1.6
-// and 6.4 gigapixels (20,000, 40,000 and 80,000 pixels a side; JPEG stops at 65,500).
+// The project is render_bench's 100 x 100 cells from a 500-tile library. Sizes 0.1, 0.4,
+// 1.6 and 6.4 gigapixels (10,000 to 80,000 pixels a side; JPEG stops at 65,500).
 // Peak RSS per size: run one size per process under /usr/bin/time -v, e.g.
 //   /usr/bin/time -v build/bench/print_export_bench --benchmark_filter='Export/jpeg/40000'
 // The 8000-pixel working render's own timing is render_bench's.
@@ -218,7 +218,7 @@ void BM_Export(benchmark::State& state)
 }
 BENCHMARK(BM_Export)
     ->ArgNames({"format", "side", "floor"})
-    ->ArgsProduct({{0, 1}, {20000, 40000}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {10000, 20000, 40000}, {0, 1}})
     ->Args({1, 80000, 0})
     ->Args({1, 80000, 1})
     ->Iterations(1)

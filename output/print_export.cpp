@@ -1,10 +1,11 @@
 // The print-size export. The picture exists only as a libvips image whose pixels are
-// produced on request: libvips asks for rows top to bottom (the image is made
-// sequential), and each request is served from the current strip, a few hundred rows of
-// the mosaic rendered with QPainter by the final render's own per-cell drawing. So the
-// memory is one strip, the cache of prepared tile bitmaps and the encoder's buffers,
-// whatever the picture's size. This is the one file of the output layer that talks to
-// libvips.
+// produced on request: libvips asks for rows top to bottom (one worker asks), and each
+// request is served from the current strip, a few hundred rows of the mosaic rendered
+// with QPainter by the final render's own per-cell drawing. So the memory is a strip or
+// two of a bounded size in bytes, the cache of prepared tile bitmaps (bounded in bytes)
+// and the encoder's buffers (a band of rows per pyramid level, growing with the width
+// only), whatever the picture's height. This is the one file of the output layer that
+// talks to libvips.
 
 #include "output/print_export.h"
 
@@ -346,7 +347,10 @@ QString takeVipsError()
     return text;
 }
 
-// The generated picture, made sequential so that rows are asked for top to bottom.
+// The generated picture. One libvips worker asks for its rows, so they come top to
+// bottom without a sequential line cache in front: such a cache, and every worker's
+// buffers, hold a band of rows as wide as the picture, which is what grew with the
+// output's size. The generator only copies rows; the rendering has threads of its own.
 VipsImage* makeStreamImage(StreamState& state, QSize size, double dpi)
 {
     VipsImage* image = vips_image_new();
@@ -358,10 +362,10 @@ VipsImage* makeStreamImage(StreamState& state, QSize size, double dpi)
         g_object_unref(image);
         return nullptr;
     }
-    VipsImage* sequential = nullptr;
-    const int failed = vips_sequential(image, &sequential, nullptr);
-    g_object_unref(image);
-    return failed ? nullptr : sequential;
+    // The encoders' images copy this from ours. A request out of order would still fail
+    // loudly in generateRows, never write wrong rows.
+    vips_image_set_int(image, VIPS_META_CONCURRENCY, 1);
+    return image;
 }
 
 // Writes the image under `target` (for Deep Zoom the base name, without ".dzi").

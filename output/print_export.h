@@ -62,7 +62,7 @@ struct PrintExportSettings {
     double dpi = 0;                            // stored in the file when > 0
     int threads = 0;                           // render threads; 0: one per core
     std::int64_t stripBytes = 64ll << 20;      // the rendered strip's size, about
-    std::int64_t tileCacheBytes = 256ll << 20; // prepared tile bitmaps kept between strips
+    std::int64_t tileCacheBytes = 160ll << 20; // prepared tile bitmaps kept between strips
     const std::atomic<bool>* cancel = nullptr; // set from any thread to stop the export
 };
 

@@ -3,6 +3,7 @@
 
 #include "output/print_export.h"
 
+#include "imaging/vips_pictures.h"
 #include "render/mosaic_views.h"
 #include "render/working_views.h"
 #include "tests/render/final_render_fixtures.h"
@@ -203,6 +204,48 @@ TEST_F(PrintExport, EveryFormatWritesAReadablePictureOfTheSize)
     // Nothing but the outputs is left in the folder.
     const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     EXPECT_EQ(left, (QStringList{"lib", "m.dzi", "m.jpg", "m.png", "m.tif", "m_files"}));
+}
+
+// The encoders are fed by one libvips worker, in order: a picture put together from many
+// small strips is written the same by every encoder (JPEG within its losses) as by PNG.
+TEST_F(PrintExport, EveryEncoderTakesManyStripsInOrder)
+{
+    PrintExportSettings settings;
+    settings.scale = 3;
+    settings.stripBytes = 1; // the fewest rows a strip may have
+    const Result<PrintExportReport> png = ExportMosaicForPrint(*ws, out("s.png"), settings);
+    ASSERT_TRUE(png.ok()) << png.error().toStdString();
+    ASSERT_GT(png->strips, 3);
+    const QImage reference(out("s.png"));
+    ASSERT_FALSE(reference.isNull());
+
+    struct Case {
+        const char* name;
+        const char* file;
+        bool decode; // Deep Zoom is written in tiles of its own: only that it completes
+    };
+    const Case cases[] = {
+        {"JPEG", "s.jpg", true},
+        {"tiled pyramidal TIFF", "s.tif", true},
+        {"Deep Zoom", "s.dzi", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<PrintExportReport> done = ExportMosaicForPrint(*ws, out(c.file), settings);
+        ASSERT_TRUE(done.ok()) << done.error().toStdString();
+        EXPECT_EQ(done->strips, png->strips);
+        if (!c.decode) continue;
+        const Result<QImage> written = imaging::LoadVipsPicture({out(c.file), {}});
+        ASSERT_TRUE(written.ok()) << written.error().toStdString();
+        ASSERT_EQ(written->size(), reference.size());
+        // JPEG at quality 90 moves a few units; a strip out of place moves whole cells.
+        const Difference d = compare(*written, reference);
+        EXPECT_LE(d.mean, 3) << "largest " << d.largest;
+        EXPECT_LE(d.over16, 0.02) << "mean " << d.mean;
+        const Difference shifted = compare(written->copy(0, 64, reference.width(), reference.height() - 64),
+                                           reference.copy(0, 0, reference.width(), reference.height() - 64));
+        EXPECT_GT(shifted.mean, 4 * d.mean);
+    }
 }
 
 TEST_F(PrintExport, RefusesSizesAndNamesItCannotWrite)
