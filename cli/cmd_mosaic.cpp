@@ -12,11 +12,13 @@
 #include "output/print_export.h"
 #include "packages/sample_content.h"
 #include "platform/file_io.h"
+#include "platform/memory_pages.h"
 #include "render/color_charts.h"
 #include "render/mosaic_views.h"
 #include "render/mosaic_workflow.h"
 #include "render/project_folder.h"
 #include "render/working_views.h"
+#include "tilelib/parked_measurements.h"
 #include "tilelib/tilelib.h"
 
 #include <QCoreApplication>
@@ -172,6 +174,10 @@ int cmdMosaicCreate(const QStringList& args)
 
     watch.start();
     auto ws = makeWorkspace(seed);
+    // Opened before the library is read from it, so that the measurements parked while
+    // the mosaic is drawn come back from the bytes that were read.
+    ParkedTileMeasurements parked(ws->mtilelib, GetTilelibFileName(library));
+    SparseParkedPages unusedAddons;
     if (Status st = ws->mtilelib.LoadTilelib(GetTilelibFileName(library)); !st) return fail(st.error());
     const double libraryTime = seconds(watch);
     watch.restart();
@@ -187,8 +193,8 @@ int cmdMosaicCreate(const QStringList& args)
                   ReadEmbeddedContent(EmbeddedContentRoot(), QStringLiteral("pngimage_") + photo.mid(9)), photo)
             : LoadPicture(photo);
     if (!picture) return fail(picture.error());
-    ws->mainImage = *picture;
-    ws->zoomedImage = *picture;
+    ws->mainImage = std::move(*picture);
+    ws->zoomedImage = ws->mainImage;
     ws->screenScale = 1.0f;
 
     SizeUpdate(*ws, s, kCellPreviewSize);
@@ -212,7 +218,21 @@ int cmdMosaicCreate(const QStringList& args)
     MosaicPhaseTimes phases;
     {
         TerminalProgress progress(QStringLiteral("Drawing"));
-        if (Status st = CreateMosaicCommand(*ws, s, crop, kCellPreviewSize, view, &progress, &timings, &phases); !st)
+        // Once the search is done, only the project folder is left to make: the photo is
+        // no longer read (the cells have their colours and the cropped photo its own
+        // picture) and the library's measurements wait in its catalogue until it is saved.
+        // The add-on cells past AddonTilesCount (all 5001 for a grid, 13 MB) are only
+        // reset, so their pages hold a few words each.
+        const auto searched = [&] {
+            ws->mainImage = QImage();
+            ws->zoomedImage = QImage();
+            if (!out.isEmpty()) parked.park();
+            const int addons = std::clamp(ws->mproject.cfg.AddonTilesCount, 0, kAddonCapacity);
+            unusedAddons.park(ws->mproject.AddonTiles + addons, sizeof(TCell) * std::size_t(kAddonCapacity - addons));
+        };
+        if (Status st =
+                CreateMosaicCommand(*ws, s, crop, kCellPreviewSize, view, &progress, &timings, &phases, searched);
+            !st)
             return fail(st.error());
     }
     printLine(QStringLiteral("timings (ms): ") + timings.simplified());
@@ -243,6 +263,8 @@ int cmdMosaicCreate(const QStringList& args)
 
     watch.restart();
     if (!out.isEmpty()) {
+        unusedAddons.restore();
+        if (Status st = parked.restore(); !st) return fail(st.error());
         TerminalProgress progress(QStringLiteral("Saving"));
         if (Status st = SaveProjectFolder(*ws, out, view, &progress, &jpeg); !st) return fail(st.error());
     }

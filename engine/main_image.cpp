@@ -238,6 +238,9 @@ void MakeFullSize(Workspace& ws, const TRectF& cropRect)
         ws.zoomedImage.isNull() ? 0.0 : double(ws.mainImage.width()) / ws.zoomedImage.width() * ws.screenScale;
     const QRectF source(QPointF(cropRect.Left * a, cropRect.Top * a), QPointF(cropRect.Right * a, cropRect.Bottom * a));
 
+    // The picture made before is replaced, never read: letting it go first keeps two
+    // of them (64 MB each for an 8000-pixel mosaic) from being held at once.
+    ws.fullSizeImage = QImage();
     QImage full(W, H, QImage::Format_ARGB32_Premultiplied);
     full.fill(0xFFFFFFFFu);
     if (source.width() > 0 && source.height() > 0) {

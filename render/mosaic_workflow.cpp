@@ -255,7 +255,8 @@ QString EmptyCellsWarning(const NewProjectSettings& s, int tiles)
 }
 
 Status CreateMosaicCommand(Workspace& ws, const NewProjectSettings& s, const CropState& crop, QSize cellPreviewSize,
-                           QImage& mainView, Progress* progress, QString* timeLabel, MosaicPhaseTimes* phases)
+                           QImage& mainView, Progress* progress, QString* timeLabel, MosaicPhaseTimes* phases,
+                           const std::function<void()>& searched)
 {
     if (ws.mainImage.isNull()) return Failure(QStringLiteral("Please pick a main image first."));
     if (ws.mtilelib.Count <= 0)
@@ -272,6 +273,7 @@ Status CreateMosaicCommand(Workspace& ws, const NewProjectSettings& s, const Cro
     if (phases) phases->colours += seconds(watch);
     SizeUpdate(ws, s, cellPreviewSize);
     if (Status st = renderMosaic(ws, s, crop, timeLabel, phases); !st) return st;
+    if (searched) searched();
     // The drawing is timed on its own, so each figure follows its own step.
     watch.restart();
     Status drawn = drawFinalMosaic(ws, mainView, progress);

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Progress;
 class Workspace;
 
@@ -127,10 +129,13 @@ struct MosaicPhaseTimes {
 // The " Create Mosaic >>>" command: refuses without a main image or with an empty
 // library (a message the window shows), enables every tile, lays out again when the size
 // changed, CreateMosaic, appends "  Draw<ms>" and beeps. `timeLabel` is Label_timecost2;
-// `phases`, when given, receives the time of each phase.
+// `phases`, when given, receives the time of each phase. `searched`, when given, is
+// called after the search and before the drawing, which reads neither the photo
+// (mainImage, zoomedImage) nor the library's measurements beyond each tile's mean colour:
+// a caller that only saves the result may let them go there.
 Status CreateMosaicCommand(Workspace& ws, const NewProjectSettings& s, const CropState& crop, QSize cellPreviewSize,
-                           QImage& mainView, Progress* progress, QString* timeLabel,
-                           MosaicPhaseTimes* phases = nullptr);
+                           QImage& mainView, Progress* progress, QString* timeLabel, MosaicPhaseTimes* phases = nullptr,
+                           const std::function<void()>& searched = {});
 
 // Searches the current project again with its own layout, options and main picture and
 // draws the final mosaic into `mainView`: what the tile statistics window does after the

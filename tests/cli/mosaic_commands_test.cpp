@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 class MosaicCommands : public testing::Test {
@@ -89,6 +91,34 @@ TEST_F(MosaicCommands, CreateWritesTheProjectFolderAndAPictureThatExportReproduc
     const CliRun libChart = run({"chart", library, "--kind", "10", "--out", dir.filePath("lib.png")});
     ASSERT_EQ(libChart.exitCode, 0) << libChart.err.toStdString();
     EXPECT_EQ(QImage(dir.filePath("lib.png")).size(), QSize(1080, 360));
+}
+
+// While the mosaic is drawn the library's measurements wait in its catalogue; the
+// project's catalogue must still carry every one of them.
+TEST_F(MosaicCommands, CreateSavesTheLibrarysMeasurementsUnchanged)
+{
+    const QString project = dir.filePath("project");
+    const CliRun r =
+        run({"mosaic", "create", "--photo", photo, "--library", library, "--out", project, "--cols", "12", "--rows",
+             "8", "--tile-width", "10", "--tile-height", "10", "--seed", "3", "--no-repeat-radius"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray original = ReadFileBytes(library + "/imagelib.dat");
+    const QByteArray saved = ReadFileBytes(project + "/imagelib.dat");
+    ASSERT_EQ(saved.size(), original.size());
+    int used = 0;
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const qsizetype item = qsizetype(offsetof(TTilelibData, items)) + qsizetype(i) * qsizetype(sizeof(TTileItem));
+        const qsizetype name = item + qsizetype(offsetof(TTileItem, FileName));
+        const qsizetype measured = item + qsizetype(offsetof(TTileItem, ColorInfo));
+        EXPECT_EQ(saved.mid(name, 256), original.mid(name, 256));
+        EXPECT_EQ(saved.mid(measured, sizeof(TTileItem) - offsetof(TTileItem, ColorInfo)),
+                  original.mid(measured, sizeof(TTileItem) - offsetof(TTileItem, ColorInfo)));
+        std::int32_t uses = 0;
+        std::memcpy(&uses, saved.constData() + item + offsetof(TTileItem, Usecount), sizeof uses);
+        used += uses;
+    }
+    EXPECT_EQ(used, 96) << "every cell's tile is counted in the saved catalogue";
 }
 
 TEST_F(MosaicCommands, RefusesANonEmptyFolderABadLibraryAndBadOptions)
