@@ -36,6 +36,9 @@ namespace {
 
 // The cell preview of the new-project window; only its size matters without a window.
 const QSize kCellPreviewSize(400, 400);
+// Pictures from this size on (4000 x 4000 pixels) are drawn with the library's
+// measurements parked in its catalogue.
+constexpr qint64 kParkBesidePictureBytes = qint64(64) * 1000 * 1000;
 
 const QStringList kCreateValued = {"--photo",    "--library",      "--out",          "--pattern",       "--cols",
                                    "--rows",     "--tile-width",   "--tile-height",  "--gap-x",         "--gap-y",
@@ -220,13 +223,15 @@ int cmdMosaicCreate(const QStringList& args)
         TerminalProgress progress(QStringLiteral("Drawing"));
         // Once the search is done, only the project folder is left to make: the photo is
         // no longer read (the cells have their colours and the cropped photo its own
-        // picture) and the library's measurements wait in its catalogue until it is saved.
-        // The add-on cells past AddonTilesCount (all 5001 for a grid, 13 MB) are only
-        // reset, so their pages hold a few words each.
+        // picture) and, beside a large picture, the library's measurements wait in its
+        // catalogue until it is saved (reading them back costs about 0.1 s, more than a
+        // small picture's memory is worth). The add-on cells past AddonTilesCount (all
+        // 5001 for a grid, 13 MB) are only reset, so their pages hold a few words each.
         const auto searched = [&] {
             ws->mainImage = QImage();
             ws->zoomedImage = QImage();
-            if (!out.isEmpty()) parked.park();
+            const QSize drawn = MosaicViewSize(*ws, ws->mproject.cfg.PreviewScale);
+            if (!out.isEmpty() && qint64(drawn.width()) * drawn.height() * 4 >= kParkBesidePictureBytes) parked.park();
             const int addons = std::clamp(ws->mproject.cfg.AddonTilesCount, 0, kAddonCapacity);
             unusedAddons.park(ws->mproject.AddonTiles + addons, sizeof(TCell) * std::size_t(kAddonCapacity - addons));
         };

@@ -93,14 +93,15 @@ TEST_F(MosaicCommands, CreateWritesTheProjectFolderAndAPictureThatExportReproduc
     EXPECT_EQ(QImage(dir.filePath("lib.png")).size(), QSize(1080, 360));
 }
 
-// While the mosaic is drawn the library's measurements wait in its catalogue; the
-// project's catalogue must still carry every one of them.
+// While a large mosaic (4000 x 4000 pixels) is drawn the library's measurements wait in
+// its catalogue; the project's catalogue must still carry every one of them.
 TEST_F(MosaicCommands, CreateSavesTheLibrarysMeasurementsUnchanged)
 {
     const QString project = dir.filePath("project");
-    const CliRun r =
-        run({"mosaic", "create", "--photo", photo, "--library", library, "--out", project, "--cols", "12", "--rows",
-             "8", "--tile-width", "10", "--tile-height", "10", "--seed", "3", "--no-repeat-radius"});
+    const QStringList options = QStringLiteral("mosaic create --cols 20 --rows 20 --tile-width 200 --tile-height 200 "
+                                               "--gap-x 0 --gap-y 0 --seed 3 --no-repeat-radius --repeat-max 100")
+                                    .split(QLatin1Char(' '));
+    const CliRun r = run(options + QStringList{"--photo", photo, "--library", library, "--out", project});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QByteArray original = ReadFileBytes(library + "/imagelib.dat");
     const QByteArray saved = ReadFileBytes(project + "/imagelib.dat");
@@ -118,7 +119,7 @@ TEST_F(MosaicCommands, CreateSavesTheLibrarysMeasurementsUnchanged)
         std::memcpy(&uses, saved.constData() + item + offsetof(TTileItem, Usecount), sizeof uses);
         used += uses;
     }
-    EXPECT_EQ(used, 96) << "every cell's tile is counted in the saved catalogue";
+    EXPECT_EQ(used, 400) << "every cell's tile is counted in the saved catalogue";
 }
 
 TEST_F(MosaicCommands, RefusesANonEmptyFolderABadLibraryAndBadOptions)
