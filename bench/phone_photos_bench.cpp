@@ -7,6 +7,9 @@
 // The photos (QUILLARY_BENCH_PHOTOS of each format, default 12) are made once in a
 // temporary folder, not timed: the JPEGs by picture_io, the HEICs from the same pictures
 // by heif-enc (Debian libheif-examples); without heif-enc the HEIC runs are skipped.
+// With QUILLARY_BENCH_PHOTO_DIR set, the photos are made in that folder once and found
+// there by later runs (heif-enc takes minutes per 12-megapixel photo), so two builds can
+// be compared on the same files.
 // peak_RSS_MB is the process's peak resident size so far.
 //
 // BM_DecodeOnePhoto is the floor under the adding: one photo decoded on one thread, whole
@@ -66,7 +69,8 @@ QImage makePhoto(int w, int h, int seed)
 }
 
 struct PhotoSet {
-    QTemporaryDir dir;
+    QTemporaryDir temporary;
+    QDir dir;
     QStringList jpeg, heic;
     QString why; // why the HEICs are missing
 };
@@ -78,14 +82,18 @@ const PhotoSet& photos()
         PhotoSet* s = &set;
         const char* env = std::getenv("QUILLARY_BENCH_PHOTOS");
         const int count = env ? std::max(1, std::atoi(env)) : 12;
+        const QString kept = qEnvironmentVariable("QUILLARY_BENCH_PHOTO_DIR");
+        s->dir = QDir(kept.isEmpty() ? s->temporary.path() : kept);
         const QString tool = QStandardPaths::findExecutable(QStringLiteral("heif-enc"));
         if (tool.isEmpty()) s->why = QStringLiteral("heif-enc is not installed (libheif-examples)");
         QDir().mkpath(s->dir.filePath(QStringLiteral("photos")));
         std::fprintf(stderr, "making %d JPEG and %d HEIC photos of 4000 x 3000 in %s ...\n", count, count,
-                     qPrintable(s->dir.path()));
+                     qPrintable(s->dir.absolutePath()));
         for (int i = 0; i < count; ++i) {
             const QString base = s->dir.filePath(QStringLiteral("photos/IMG_%1").arg(i, 4, 10, QLatin1Char('0')));
-            if (i < 4) {
+            if (QFile::exists(base + ".jpg") && (!s->why.isEmpty() || QFile::exists(base + ".heic"))) {
+                // Made by an earlier run.
+            } else if (i < 4) {
                 const QImage photo = makePhoto(4000, 3000, i);
                 if (!SavePicture(photo, base + ".jpg").ok()) std::abort();
                 if (s->why.isEmpty()) {
