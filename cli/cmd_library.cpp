@@ -286,6 +286,13 @@ int cmdLibraryRemove(const QStringList& args)
     CliArgs a(args, {}, {});
     const QString folder = a.positional(0, "library folder");
     if (a.positional().size() < 2) throw UsageError{QStringLiteral("missing the file name of a tile to remove")};
+    // A project's cells name their tiles by index: taking one out would change the mosaic.
+    if (QFileInfo(joinPath(folder, QStringLiteral("Mosaic.Prj"))).exists()) {
+        printError(QStringLiteral("%1: is a project folder; its cells refer to the tiles by number, so none can be "
+                                  "removed")
+                       .arg(folder));
+        return kExitError;
+    }
     QString error;
     std::unique_ptr<TTilelib> lib = loadLibrary(folder, error);
     if (!lib) {

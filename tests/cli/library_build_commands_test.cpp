@@ -291,4 +291,13 @@ TEST_F(LibraryBuildCommands, SimilarListsTheLookAlikesAndRemoveTakesTilesOut)
     r = cli({"library", "similar", lib});
     EXPECT_EQ(r.out, QString("group\ttile\tfile\n0 groups of similar photos, 0 photos\n"));
     EXPECT_EQ(cli({"library", "remove", lib}).exitCode, 2);
+
+    // A project folder's library is left alone: its cells name tiles by number.
+    QFile project(lib + "/Mosaic.Prj");
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+    project.close();
+    r = cli({"library", "remove", lib, "a.png"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("is a project folder")) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(lib + "/ready/a.png").isFile());
 }
