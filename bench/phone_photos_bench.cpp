@@ -7,10 +7,20 @@
 // The photos (QUILLARY_BENCH_PHOTOS of each format, default 12) are made once in a
 // temporary folder, not timed: the JPEGs by picture_io, the HEICs from the same pictures
 // by heif-enc (Debian libheif-examples); without heif-enc the HEIC runs are skipped.
+// With QUILLARY_BENCH_PHOTO_DIR set, the photos are made in that folder once and found
+// there by later runs (heif-enc takes minutes per 12-megapixel photo), so two builds can
+// be compared on the same files.
 // peak_RSS_MB is the process's peak resident size so far.
+//
+// BM_DecodeOnePhoto is the floor under the adding: one photo decoded on one thread, whole
+// (what heif-dec or "vips copy" does) and shrunk on load for a 400 x 400 tile (what adding
+// asks for). BM_EncodeHeicTile compares the two HEIC encoders for a 400 x 400 ready tile:
+// libvips' heifsave (x265's default preset, the road before) and picture_io's (libheif
+// with the fastest preset).
 
 #include "bench/qt_bench_main.h"
 #include "imaging/picture_io.h"
+#include "imaging/vips_pictures.h"
 #include "tilelib/library_building.h"
 #include "tilelib/tilelib.h"
 
@@ -59,7 +69,8 @@ QImage makePhoto(int w, int h, int seed)
 }
 
 struct PhotoSet {
-    QTemporaryDir dir;
+    QTemporaryDir temporary;
+    QDir dir;
     QStringList jpeg, heic;
     QString why; // why the HEICs are missing
 };
@@ -71,14 +82,18 @@ const PhotoSet& photos()
         PhotoSet* s = &set;
         const char* env = std::getenv("QUILLARY_BENCH_PHOTOS");
         const int count = env ? std::max(1, std::atoi(env)) : 12;
+        const QString kept = qEnvironmentVariable("QUILLARY_BENCH_PHOTO_DIR");
+        s->dir = QDir(kept.isEmpty() ? s->temporary.path() : kept);
         const QString tool = QStandardPaths::findExecutable(QStringLiteral("heif-enc"));
         if (tool.isEmpty()) s->why = QStringLiteral("heif-enc is not installed (libheif-examples)");
         QDir().mkpath(s->dir.filePath(QStringLiteral("photos")));
         std::fprintf(stderr, "making %d JPEG and %d HEIC photos of 4000 x 3000 in %s ...\n", count, count,
-                     qPrintable(s->dir.path()));
+                     qPrintable(s->dir.absolutePath()));
         for (int i = 0; i < count; ++i) {
             const QString base = s->dir.filePath(QStringLiteral("photos/IMG_%1").arg(i, 4, 10, QLatin1Char('0')));
-            if (i < 4) {
+            if (QFile::exists(base + ".jpg") && (!s->why.isEmpty() || QFile::exists(base + ".heic"))) {
+                // Made by an earlier run.
+            } else if (i < 4) {
                 const QImage photo = makePhoto(4000, 3000, i);
                 if (!SavePicture(photo, base + ".jpg").ok()) std::abort();
                 if (s->why.isEmpty()) {
@@ -142,6 +157,60 @@ BENCHMARK(BM_AddPhoneFolder)
     ->UseRealTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+void BM_DecodeOnePhoto(benchmark::State& state)
+{
+    const PhotoSet& set = photos();
+    const bool heic = state.range(0) == HeicOnly;
+    const bool shrunk = state.range(1) != 0;
+    if (heic && !set.why.isEmpty()) {
+        state.SkipWithError(qPrintable(set.why));
+        return;
+    }
+    const QString path = heic ? set.heic.first() : set.jpeg.first();
+    const PictureLoadOptions options{shrunk ? QSize(400, 400) : QSize()};
+    QSize size;
+    for (auto _ : state) {
+        const Result<QImage> picture = LoadPicture(path, options);
+        if (!picture.ok()) {
+            state.SkipWithError(qPrintable(picture.error()));
+            break;
+        }
+        size = picture->size();
+    }
+    state.SetLabel(QStringLiteral("%1 %2 -> %3x%4")
+                       .arg(heic ? "HEIC" : "JPEG", shrunk ? "shrunk" : "whole")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .toStdString());
+    state.counters["photos_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_RSS_MB"] = peakRssMB();
+}
+BENCHMARK(BM_DecodeOnePhoto)
+    ->ArgsProduct({{JpegOnly, HeicOnly}, {0, 1}})
+    ->ArgNames({"format", "shrunk"})
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_EncodeHeicTile(benchmark::State& state)
+{
+    const bool viaVips = state.range(0) == 0;
+    const QImage tile = makePhoto(400, 400, 5);
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const Result<QByteArray> encoded = viaVips ? imaging::EncodeVipsPicture(tile, QStringLiteral("heic"))
+                                                   : EncodePicture(tile, QStringLiteral("tile.heic"));
+        if (!encoded.ok()) {
+            state.SkipWithError(qPrintable(encoded.error()));
+            break;
+        }
+        bytes = encoded->size();
+    }
+    state.SetLabel(viaVips ? "libvips heifsave" : "picture_io (libheif, fastest preset)");
+    state.counters["tile_bytes"] = double(bytes);
+}
+BENCHMARK(BM_EncodeHeicTile)->Arg(0)->Arg(1)->ArgName("encoder")->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,11 +1,12 @@
-// quillary-cli library create / add / list / preview: building tile libraries without
-// the library windows.
+// quillary-cli library create / add / list / preview / similar / remove: building tile
+// libraries without the library windows.
 
 #include "cli/cli_common.h"
 #include "engine/data_folders.h"
 #include "imaging/picture_io.h"
 #include "platform/file_io.h"
 #include "tilelib/library_building.h"
+#include "tilelib/tile_removal.h"
 #include "tilelib/tilelib.h"
 
 #include <QCoreApplication>
@@ -253,5 +254,63 @@ int cmdLibraryPreview(const QStringList& args)
         return kExitError;
     }
     printLine(GetPreviewFileName(folder));
+    return kExitOk;
+}
+
+int cmdLibrarySimilar(const QStringList& args)
+{
+    CliArgs a(args, {}, {});
+    const QString folder = a.positional(0, "library folder");
+    if (a.positional().size() > 1)
+        throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(a.positional()[1])};
+    QString error;
+    std::unique_ptr<TTilelib> lib = loadLibrary(folder, error);
+    if (!lib) {
+        printError(error);
+        return kExitError;
+    }
+    const std::vector<SimilarTileGroup> groups = FindSimilarTiles(*lib);
+    printLine(QStringLiteral("group\ttile\tfile"));
+    int photos = 0;
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (int i : groups[g]) {
+            printLine(QStringLiteral("%1\t%2\t%3").arg(g + 1).arg(i).arg(lib->items[i].FileName.get()));
+            ++photos;
+        }
+    printLine(QStringLiteral("%1 groups of similar photos, %2 photos").arg(groups.size()).arg(photos));
+    return kExitOk;
+}
+
+int cmdLibraryRemove(const QStringList& args)
+{
+    CliArgs a(args, {}, {});
+    const QString folder = a.positional(0, "library folder");
+    if (a.positional().size() < 2) throw UsageError{QStringLiteral("missing the file name of a tile to remove")};
+    // A project's cells name their tiles by index: taking one out would change the mosaic.
+    if (QFileInfo(joinPath(folder, QStringLiteral("Mosaic.Prj"))).exists()) {
+        printError(QStringLiteral("%1: is a project folder; its cells refer to the tiles by number, so none can be "
+                                  "removed")
+                       .arg(folder));
+        return kExitError;
+    }
+    QString error;
+    std::unique_ptr<TTilelib> lib = loadLibrary(folder, error);
+    if (!lib) {
+        printError(error);
+        return kExitError;
+    }
+    const Result<QList<int>> indices = TileIndicesOfNames(*lib, a.positional().mid(1));
+    if (!indices.ok()) {
+        printError(indices.error());
+        return kExitError;
+    }
+    const Result<RemoveTilesReport> report = RemoveTiles(*lib, *indices);
+    if (!report.ok()) {
+        printError(report.error());
+        return kExitError;
+    }
+    for (const QString& w : report->warnings)
+        printError(QStringLiteral("warning: ") + w);
+    printLine(QStringLiteral("removed %1; %2 tiles").arg(report->removed.size()).arg(lib->Count));
     return kExitOk;
 }

@@ -8,6 +8,8 @@ int cmdLibraryCreate(const QStringList& args);
 int cmdLibraryAdd(const QStringList& args);
 int cmdLibraryList(const QStringList& args);
 int cmdLibraryPreview(const QStringList& args);
+int cmdLibrarySimilar(const QStringList& args);
+int cmdLibraryRemove(const QStringList& args);
 int cmdPackageExtract(const QStringList& args);
 int cmdPatternsWrite(const QStringList& args);
 int cmdPatternsList(const QStringList& args);
@@ -35,6 +37,8 @@ const CliCommand* cliCommands(int& count)
         {"library add", "<library-folder> <photo-or-folder>... [--recursive] [--threads 0] [--skip-similar]", &cmdLibraryAdd},
         {"library list", "[--program-root DIR] [--user-root DIR]", &cmdLibraryList},
         {"library preview", "<library-folder>", &cmdLibraryPreview},
+        {"library similar", "<library-folder>", &cmdLibrarySimilar},
+        {"library remove", "<library-folder> <tile-file-name>...", &cmdLibraryRemove},
         {"package extract", "<zip> <folder>", &cmdPackageExtract},
         {"patterns write", "<folder>", &cmdPatternsWrite},
         {"patterns list", "[--program-folder P] [--user-folder U]", &cmdPatternsList},

@@ -1,5 +1,6 @@
 #include "imaging/picture_io.h"
 
+#include "imaging/heif_encoding.h"
 #include "imaging/vips_pictures.h"
 #include "platform/file_io.h"
 
@@ -156,6 +157,9 @@ Result<QImage> readVipsPicture(const imaging::VipsPictureSource& source, const Q
     return image;
 }
 
+// Lossy like the JPEG tiles.
+constexpr int kHeicQuality = kJpegQuality;
+
 // Qt's writer format for a file extension, or nullptr.
 const char* writerFormat(const QString& suffix)
 {
@@ -218,6 +222,15 @@ Result<QByteArray> EncodePicture(const QImage& image, const QString& path)
     if (image.isNull()) return Result<QByteArray>::failure(QStringLiteral("%1: no picture to save").arg(path));
     const QString suffix = QFileInfo(path).suffix().toLower();
     const char* format = writerFormat(suffix);
+    // HEIC through libheif with a fast encoder preset; the other phone formats (and HEIC
+    // when this libheif has no HEVC encoder) through libvips.
+    const bool heic = suffix == QLatin1String("heic") || suffix == QLatin1String("heif");
+    if (!format && heic && imaging::HeicEncoderAvailable()) {
+        Result<QByteArray> bytes = imaging::EncodeHeicPicture(image, kHeicQuality);
+        if (!bytes.ok())
+            return Result<QByteArray>::failure(QStringLiteral("%1: cannot write picture (%2)").arg(path, bytes.error()));
+        return bytes;
+    }
     if (!format && imaging::VipsSavesSuffix(suffix)) {
         Result<QByteArray> bytes = imaging::EncodeVipsPicture(image, suffix);
         if (!bytes.ok())

@@ -12,7 +12,8 @@
 // operations.
 //
 // Writing: the codec is chosen by the file name's extension (.jpg/.jpeg JPEG at quality
-// 90, .png, .bmp, .tif/.tiff through Qt; .webp, .heic/.heif, .avif and .jxl at quality 90
+// 90, .png, .bmp, .tif/.tiff through Qt; .heic/.heif at quality 90 through libheif with
+// x265's fastest preset (imaging/heif_encoding); .webp, .avif and .jxl at quality 90
 // through libvips, when it has the encoder), so a library's ready tile keeps the format
 // its photo's name says; the picture is encoded in memory and the file replaced
 // through writeFileAtomically, so a failed save leaves the previous file intact.

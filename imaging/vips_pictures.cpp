@@ -334,11 +334,14 @@ Result<QByteArray> EncodeVipsPicture(const QImage& image, const QString& suffix)
         rc = vips_webpsave_buffer(ref.image, &buffer, &length, "Q", kLossyQuality, nullptr);
     else if (suffix == QLatin1String("jxl"))
         rc = vips_jxlsave_buffer(ref.image, &buffer, &length, "Q", kLossyQuality, nullptr);
+    else if (suffix == QLatin1String("avif"))
+        // The AV1 encoder's default effort takes seconds for a library tile; its fastest
+        // takes a twentieth of that for a file a few per cent larger.
+        rc = vips_heifsave_buffer(ref.image, &buffer, &length, "Q", kLossyQuality, "compression",
+                                  VIPS_FOREIGN_HEIF_COMPRESSION_AV1, "effort", 0, nullptr);
     else
         rc = vips_heifsave_buffer(ref.image, &buffer, &length, "Q", kLossyQuality, "compression",
-                                  suffix == QLatin1String("avif") ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1
-                                                                  : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC,
-                                  nullptr);
+                                  VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, nullptr);
     if (rc != 0) return Result<QByteArray>::failure(takeVipsError("the encoder failed"));
     QByteArray bytes(static_cast<const char*>(buffer), qsizetype(length));
     g_free(buffer);

@@ -54,7 +54,8 @@ Result<QImage> LoadVipsPicture(const VipsPictureSource& source, QSize uprightSiz
 bool VipsSavesSuffix(const QString& suffix);
 
 // Encodes `image` in the format `suffix` names, at quality 90 (lossy like the JPEG
-// tiles); the alpha channel is kept only when some pixel is not opaque.
+// tiles; AVIF at the AV1 encoder's fastest effort); the alpha channel is kept only when
+// some pixel is not opaque.
 Result<QByteArray> EncodeVipsPicture(const QImage& image, const QString& suffix);
 
 } // namespace imaging

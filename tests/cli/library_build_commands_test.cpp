@@ -252,3 +252,52 @@ TEST_F(LibraryBuildCommands, AddsPhonePhotosCountsOtherFilesAndFindsLookAlikes)
     EXPECT_TRUE(QFileInfo(lib2 + "/ready/IMG_0003 copy.jxl").exists());
     EXPECT_FALSE(QFileInfo(lib2 + "/ready/IMG_0003.png").exists());
 }
+
+TEST_F(LibraryBuildCommands, SimilarListsTheLookAlikesAndRemoveTakesTilesOut)
+{
+    const QString lib = dir.filePath("libs/bursts");
+    ASSERT_EQ(cli({"library", "create", lib, "--name", "Bursts", "--width", "40", "--height", "30"}).exitCode, 0);
+    photo("a.png", 1);
+    photo("b.png", 4);
+    photo("b again.png", 4);
+    photo("c.png", 7);
+    photo("b once more.png", 4);
+    CliResult r = cli({"library", "add", lib, dir.filePath("photos")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    // Added in name order: a, b again, b once more, b, c.
+    r = cli({"library", "similar", lib});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString("group\ttile\tfile\n1\t1\tb again.png\n1\t2\tb once more.png\n1\t3\tb.png\n"
+                             "1 groups of similar photos, 3 photos\n"));
+
+    // A name the library lacks: refused before anything changes.
+    r = cli({"library", "remove", lib, "b again.png", "missing.png"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("no tile called \"missing.png\"")) << r.err.toStdString();
+    EXPECT_EQ(ReadTilelibCount(GetTilelibFileName(lib)), 5);
+    EXPECT_TRUE(QFileInfo(lib + "/ready/b again.png").isFile());
+
+    r = cli({"library", "remove", lib, "b once more.png", "b again.png"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString("removed 2; 3 tiles\n"));
+    EXPECT_FALSE(QFileInfo(lib + "/ready/b again.png").exists());
+    EXPECT_FALSE(QFileInfo(lib + "/source/b once more.png").exists());
+    auto reopened = std::make_unique<TTilelib>();
+    ASSERT_TRUE(reopened->LoadTilelib(GetTilelibFileName(lib)).ok());
+    ASSERT_EQ(reopened->Count, 3);
+    EXPECT_EQ(reopened->items[1].FileName.get(), QString("b.png"));
+    EXPECT_EQ(reopened->items[2].FileName.get(), QString("c.png"));
+    r = cli({"library", "similar", lib});
+    EXPECT_EQ(r.out, QString("group\ttile\tfile\n0 groups of similar photos, 0 photos\n"));
+    EXPECT_EQ(cli({"library", "remove", lib}).exitCode, 2);
+
+    // A project folder's library is left alone: its cells name tiles by number.
+    QFile project(lib + "/Mosaic.Prj");
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+    project.close();
+    r = cli({"library", "remove", lib, "a.png"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("is a project folder")) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(lib + "/ready/a.png").isFile());
+}

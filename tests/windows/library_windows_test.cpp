@@ -1,5 +1,6 @@
 // The library windows driven as a user would: browsing libraries, creating one, adding
-// photos in the editor, its colour range, and opening the crop editor.
+// photos in the editor, its colour range, opening the crop editor, and showing similar
+// photos to remove some.
 
 #include "imaging/picture_io.h"
 #include "render/color_charts.h"
@@ -15,12 +16,14 @@
 #include "windows/main/main_window.h"
 #include "windows/widgets/picture_view.h"
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QtTest>
@@ -466,6 +469,78 @@ private slots:
         QVERIFY(r.app().fCellImageEdit->isVisible());
         QCOMPARE(r.app().fCellImageEdit->tileIndex(), 1);
         QVERIFY(r.t.messages.shown.isEmpty());
+    }
+
+    void similarPhotosAreGroupedAndTheChosenOnesRemoved()
+    {
+        Running r;
+        const QString folder = r.userLib("garden");
+        // Two pairs of look-alikes (a, c and b, e) and one photo like no other.
+        const QString e = WriteFixtureLibrary(folder, {{"a.png", 0xFFFF0000, {}},
+                                                       {"b.png", 0xFF00FF00, {}},
+                                                       {"c.png", 0xFFF80404, {}},
+                                                       {"d.png", 0xFF0000FF, {}},
+                                                       {"e.png", 0xFF04F804, {}}});
+        QVERIFY2(e.isEmpty(), qPrintable(e));
+        QVERIFY(r.browseTo("Fixture"));
+        QVERIFY(ClickButton(r.app().fBrowseImglib, "bt_manage"));
+        Tftilelibeditor* editor = r.app().ftilelibeditor;
+        QTreeWidget* list = editor->tileList();
+        auto* remove = Control<QPushButton>(editor, "bt_removephotos");
+        QCOMPARE(list->topLevelItemCount(), 5);
+        QVERIFY(!remove->isEnabled());
+
+        auto* show = Control<QCheckBox>(editor, "CheckBox_showsimilar");
+        QCOMPARE(show->text(), QString("Show similar photos"));
+        QTest::mouseClick(show, Qt::LeftButton, {}, QPoint(5, show->height() / 2));
+        QVERIFY(show->isChecked());
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(0)->text(0), QString("Similar photos 1: 2 photos"));
+        QCOMPARE(list->topLevelItem(0)->child(0)->text(0), QString("  1:    a.png"));
+        QCOMPARE(list->topLevelItem(0)->child(1)->text(0), QString("  3:    c.png"));
+        QCOMPARE(list->topLevelItem(1)->child(0)->text(0), QString("  2:    b.png"));
+        QCOMPARE(list->topLevelItem(1)->child(1)->text(0), QString("  5:    e.png"));
+        QCOMPARE(r.label(editor, "lb_similargroups"), QString("2 groups, 4 photos: select the ones to remove"));
+        QVERIFY(QFileInfo(folder + "/fingerprints.dat").isFile());
+
+        // One of each pair: a click, then a Ctrl-click; the crop editor stays closed.
+        auto rowRect = [&](QTreeWidgetItem* item) { return list->visualItemRect(item).center(); };
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowRect(list->topLevelItem(0)->child(1)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowRect(list->topLevelItem(1)->child(1)));
+        // A header row is no photo and cannot be selected.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowRect(list->topLevelItem(0)));
+        QVERIFY(!list->topLevelItem(0)->isSelected());
+        QCOMPARE(editor->selectedTiles(), (QList<int>{2, 4}));
+        QVERIFY(!r.app().fCellImageEdit->isVisible());
+        QVERIFY(remove->isEnabled());
+
+        // No: nothing changes.
+        r.t.messages.answer(MessageAnswer::No);
+        QVERIFY(ClickButton(editor, "bt_removephotos"));
+        QCOMPARE(r.t.messages.shown.size(), 1);
+        QCOMPARE(r.t.messages.shown[0].kind, MessageKind::Confirmation);
+        QCOMPARE(r.t.messages.shown[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(r.t.messages.shown[0].text, QString("Remove 2 photos from the library? Their pictures are deleted "
+                                                     "from the library folder and the library is saved."));
+        QCOMPARE(r.ws().mbrowselib.Count, 5);
+        QVERIFY(QFileInfo::exists(folder + "/ready/c.png"));
+
+        // Yes: gone from the library, its folder and the list.
+        r.t.messages.answer(MessageAnswer::Yes);
+        QVERIFY(ClickButton(editor, "bt_removephotos"));
+        QCOMPARE(r.t.messages.shown.size(), 2);
+        QCOMPARE(r.ws().mbrowselib.Count, 3);
+        QCOMPARE(ReadTilelibCount(GetTilelibFileName(folder)), 3);
+        for (const char* name : {"ready/c.png", "source/c.png", "ready/e.png", "source/e.png"})
+            QVERIFY2(!QFileInfo::exists(folder + "/" + name), name);
+        QCOMPARE(list->topLevelItemCount(), 0);
+        QCOMPARE(r.label(editor, "lb_similargroups"), QString("No similar photos in this library"));
+        QVERIFY(!remove->isEnabled());
+
+        QTest::mouseClick(show, Qt::LeftButton, {}, QPoint(5, show->height() / 2));
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(list->topLevelItem(2)->text(0), QString("  3:    d.png"));
+        QCOMPARE(r.t.messages.shown.size(), 2);
     }
 };
 
