@@ -135,6 +135,13 @@ struct UnitInputs {
     const TileBitmapSource& tileSource; // empty: PrepareTileBitmap
 };
 
+// Rounds halves up whatever the sign, so that rounding commutes with a shift by whole
+// pixels (qRound rounds -2.5 to -3 but 7.5 to 8).
+int roundHalfUp(double v)
+{
+    return static_cast<int>(std::floor(v + 0.5));
+}
+
 // The tile bitmap copied into `scratch`, reused from cell to cell: a fresh 4x-size
 // bitmap per cell costs an allocation and a page fault per 4 KB.
 void copyInto(QImage& scratch, const QImage& tile)
@@ -170,31 +177,40 @@ void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
         copyInto(scratch, *tile);
         AdjustCellPictureInPlace(u.in, scratch, i, *job.cell);
         ApplyStretchedAlphaMask(scratch, u.stretchedMasks.at(job.mask));
-        const CellPlacement placement =
-            MakeCellPlacement(scratch, *job.cell, job.kind, u.in.mproject.cfg.CellWdf, u.scale, u.offset);
+        // Aligned placements are rounded where the cell lies in the whole picture and only
+        // then moved by the part's origin (whole pixels), so that every part puts a cell
+        // on the same pixels with the same picture and the parts join exactly.
+        const CellPlacement placement = MakeCellPlacement(scratch, *job.cell, job.kind, u.in.mproject.cfg.CellWdf,
+                                                          u.scale, u.alignToPixels ? QPointF() : u.offset);
         if (placement.picture.isNull()) {
             unit.draws.emplace_back();
             continue;
         }
         if (u.alignToPixels) {
             const QRectF& t = placement.target;
-            const QRect aligned(QPoint(qRound(t.left()), qRound(t.top())),
-                                QPoint(qRound(t.right()) - 1, qRound(t.bottom()) - 1));
+            const QRect aligned =
+                QRect(QPoint(roundHalfUp(t.left()), roundHalfUp(t.top())),
+                      QPoint(roundHalfUp(t.right()) - 1, roundHalfUp(t.bottom()) - 1))
+                    .translated(u.offset.toPoint());
             const QImage& picture = placement.picture;
             if (aligned.isEmpty()) {
                 unit.draws.emplace_back();
                 continue;
             }
-            // An area average only shrinks; a picture smaller than its place is left to
-            // the smooth draw.
+            PreparedScaledDraw draw;
             if (aligned.width() <= picture.width() && aligned.height() <= picture.height()) {
-                PreparedScaledDraw draw;
                 draw.image = AreaResampleVectorised(picture, QRectF(picture.rect()), aligned.width(), aligned.height());
-                draw.sourceRect = QRectF(draw.image.rect());
-                draw.target = QRectF(aligned);
-                unit.draws.push_back(std::move(draw));
-                continue;
+            } else {
+                // A turned picture can be a pixel short of its rounded place. Enlarged here
+                // rather than by the painter, whose sampling of a fractional place depends
+                // on where the part starts.
+                draw.image = picture.scaled(aligned.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
             }
+            draw.sourceRect = QRectF(draw.image.rect());
+            draw.target = QRectF(aligned);
+            unit.draws.push_back(std::move(draw));
+            continue;
         }
         unit.draws.push_back(PrepareScaledDraw(placement.picture, placement.target, QRectF(placement.picture.rect()),
                                                u.deviceScaleX, u.deviceScaleY));
