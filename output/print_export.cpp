@@ -37,6 +37,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -57,7 +58,14 @@ int truncSide(double v)
 // pass the budget. Safe to use from the render's worker threads.
 class TileBitmapCache {
 public:
-    TileBitmapCache(const RenderInputs& in, std::int64_t budget) : m_in(in), m_budget(budget) {}
+    // `originals`, when not null, holds the photos to prepare tiles from (see
+    // PrintExportSettings::originals).
+    TileBitmapCache(const RenderInputs& in, std::int64_t budget, const TileOriginals* originals)
+        : m_in(in), m_budget(budget), m_originals(originals),
+          m_readySize(in.mtilelib.cfg.widthPx, in.mtilelib.cfg.heightPx),
+          m_seen(std::size_t(tileRecordCount(in.mtilelib)), 0)
+    {
+    }
 
     Result<QImage> get(int tileIndex, QSize size)
     {
@@ -70,10 +78,18 @@ public:
         }
         // Loaded outside the lock, so the workers load different tiles at once; two
         // workers asking for the same tile both load it, which is rare and harmless.
-        Result<QImage> loaded = PrepareTileBitmap(m_in, tileIndex, size);
+        bool fromOriginal = false;
+        Result<QImage> loaded = load(tileIndex, size, fromOriginal);
         if (!loaded) return loaded;
         std::lock_guard lock(m_mutex);
         ++m_loads;
+        // Tiles are counted once, however often they leave the cache and come back.
+        if (tileIndex >= 0 && std::size_t(tileIndex) < m_seen.size()) {
+            char& seen = m_seen[std::size_t(tileIndex)];
+            if (!(seen & 1)) ++m_tilesDrawn;
+            if (fromOriginal && !(seen & 2)) ++m_tilesFromOriginals;
+            seen |= fromOriginal ? 3 : 1;
+        }
         if (m_entries.count(tileIndex)) return loaded;
         m_order.push_front(tileIndex);
         const std::int64_t bytes = loaded->sizeInBytes();
@@ -94,14 +110,45 @@ public:
         std::lock_guard lock(m_mutex);
         return m_loads;
     }
+    int tilesFromOriginals() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_tilesFromOriginals;
+    }
+    int tilesDrawn() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_tilesDrawn;
+    }
 
 private:
+    // The original photo when there is one and it can be used, else the ready picture.
+    Result<QImage> load(int tileIndex, QSize size, bool& fromOriginal) const
+    {
+        if (m_originals && tileIndex >= 0 && std::size_t(tileIndex) < m_originals->paths.size()) {
+            const QString& path = m_originals->paths[std::size_t(tileIndex)];
+            if (!path.isEmpty()) {
+                Result<QImage> tile = PrepareTileBitmapFromOriginal(path, m_readySize, size, m_in.moptions.Grayscale);
+                if (tile) {
+                    fromOriginal = true;
+                    return tile;
+                }
+            }
+        }
+        return PrepareTileBitmap(m_in, tileIndex, size);
+    }
+
     struct Entry {
         QImage image;
         std::list<int>::iterator position;
     };
     const RenderInputs& m_in;
     std::int64_t m_budget;
+    const TileOriginals* m_originals;
+    QSize m_readySize;
+    std::vector<char> m_seen; // per tile: 1 loaded, 2 prepared from its photo
+    int m_tilesDrawn = 0;
+    int m_tilesFromOriginals = 0;
     mutable std::mutex m_mutex;
     std::list<int> m_order; // most recently used first
     std::unordered_map<int, Entry> m_entries;
@@ -137,17 +184,25 @@ QSize exportTileSize(const RenderInputs& in, double scale, bool alignToPixels)
 // Renders strips of the picture; one strip is rendered at a time.
 class StripRenderer {
 public:
-    StripRenderer(const RenderInputs& in, double scale, QSize size, int threads, std::int64_t cacheBytes)
+    StripRenderer(const RenderInputs& in, double scale, QSize size, int threads, std::int64_t cacheBytes,
+                  const TileOriginals* originals)
         : m_in(in, m_noPlatform), m_scale(scale), m_size(size), m_threads(threads),
           // At the main view's scale and below the picture is the main view's exactly;
           // above it, cells are placed on whole pixels (see FinalMosaicPart).
           m_alignToPixels(scale > in.mproject.cfg.PreviewScale * std::max(1.0f, in.screenScale) * 1.01),
-          m_tileSize(exportTileSize(in, scale, m_alignToPixels)), m_cache(m_in, cacheBytes)
+          m_tileSize(exportTileSize(in, scale, m_alignToPixels)),
+          m_cache(m_in, cacheBytes,
+                  originals && CellsLargerThanReadyTiles(in.mproject.cfg, scale,
+                                                         QSize(in.mtilelib.cfg.widthPx, in.mtilelib.cfg.heightPx))
+                      ? originals
+                      : nullptr)
     {
     }
 
     QSize tileSize() const { return m_tileSize; }
     std::int64_t tilesLoaded() const { return m_cache.loads(); }
+    int tilesFromOriginals() const { return m_cache.tilesFromOriginals(); }
+    int tilesDrawn() const { return m_cache.tilesDrawn(); }
     std::int64_t cellsDrawn() const { return m_counters.cellsDrawn; }
     const FinalMosaicCounters& counters() const { return m_counters; }
     double renderSeconds() const { return m_renderNanos / 1e9; }
@@ -558,7 +613,7 @@ Result<PrintExportReport> ExportMosaicForPrint(const RenderInputs& in, const QSt
     if (!imaging::StartVips(&vipsError))
         return R::failure(QStringLiteral("%1: the picture library cannot start: %2").arg(path, vipsError));
 
-    StripRenderer renderer(in, settings.scale, size, settings.threads, settings.tileCacheBytes);
+    StripRenderer renderer(in, settings.scale, size, settings.threads, settings.tileCacheBytes, &settings.originals);
     StreamState state;
     state.height = size.height();
     state.cancel = settings.cancel;
@@ -595,18 +650,21 @@ Result<PrintExportReport> ExportMosaicForPrint(const RenderInputs& in, const QSt
     report.strips = state.strips;
     report.tilesLoaded = renderer.tilesLoaded();
     report.cellsDrawn = renderer.cellsDrawn();
+    report.tilesFromOriginals = renderer.tilesFromOriginals();
+    report.tilesDrawn = renderer.tilesDrawn();
     report.renderSeconds = renderer.renderSeconds();
     report.prepareSeconds = double(renderer.counters().prepareNanos + renderer.counters().loadNanos) / 1e9;
     report.drawSeconds = double(renderer.counters().drawNanos) / 1e9;
     return report;
 }
 
-Result<QImage> RenderPrintRegion(const RenderInputs& in, double scale, const QRect& region, int threads)
+Result<QImage> RenderPrintRegion(const RenderInputs& in, double scale, const QRect& region, int threads,
+                                 const TileOriginals* originals)
 {
     const QSize size = PrintPictureSize(in.mproject.cfg, scale);
     const QRect wanted = region.intersected(QRect(QPoint(0, 0), size));
     if (wanted.isEmpty()) return Result<QImage>::failure(QStringLiteral("the region lies outside the picture"));
-    StripRenderer renderer(in, scale, size, threads, 64ll << 20);
+    StripRenderer renderer(in, scale, size, threads, 64ll << 20, originals);
     Result<QImage> strip = renderer.render(wanted.top(), wanted.height());
     if (!strip) return strip;
     return strip->copy(QRect(wanted.left(), 0, wanted.width(), wanted.height()));
