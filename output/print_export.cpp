@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -181,6 +182,98 @@ QSize exportTileSize(const RenderInputs& in, double scale, bool alignToPixels)
     return size;
 }
 
+// The first rows of the strips: strips of at most `rows` rows (at least kMinStripRows),
+// each ending at the row in its lower half that the fewest cells cross. A cell crossing
+// a strip's border is prepared once for each strip; in a grid, the border then falls in
+// the gap between two rows of cells, and each cell is prepared once.
+std::vector<int> planStrips(const RenderInputs& in, double scale, QSize size, int rows)
+{
+    const int height = size.height();
+    if (rows >= height) return {0};
+    const TMosaicProject& prj = in.mproject;
+    const TprojectCFG& cfg = prj.cfg;
+    // crossing[y]: how many cells a border between rows y - 1 and y would cut, built as
+    // a difference array over the cells' vertical reach.
+    std::vector<int> crossing(std::size_t(height) + 1, 0);
+    const double radius = std::hypot(std::max(cfg.CellWdf, 0.0), std::max(cfg.CellHtf, 0.0)) * scale / 2;
+    // Cells drawn into their own rectangle (unturned grid cells, add-on cells of a grid)
+    // reach no further; the others as far as their picture turned about its centre.
+    const auto add = [&](const TCell& c, bool turned) {
+        double top = c.CellRectReal.Top * scale, bottom = c.CellRectReal.Bottom * scale;
+        if (turned) {
+            top = std::min(top, c.CellCenterReal.Y * scale - radius);
+            bottom = std::max(bottom, c.CellCenterReal.Y * scale + radius);
+        }
+        // The margin the render gives each placement when it picks the cells of a part.
+        if (!std::isfinite(top) || !std::isfinite(bottom)) return;
+        const int lo = int(std::clamp(std::floor(top - 2) + 1, 1.0, double(height)));
+        const int hi = int(std::clamp(std::ceil(bottom + 2) - 1, 0.0, double(height - 1)));
+        if (lo > hi) return;
+        ++crossing[std::size_t(lo)];
+        --crossing[std::size_t(hi) + 1];
+    };
+    const int count = tileRecordCount(in.mtilelib);
+    const auto placed = [count](const TCell& c) { return c.enable && c.TileID >= 0 && c.TileID < count; };
+    for (int y = 0; y < gridRowCount(cfg); ++y)
+        for (int x = 0; x < gridColumnCount(cfg); ++x)
+            if (const TCell& c = prj.Cells[y][x]; placed(c)) add(c, c.Rotate >= 0.01);
+    for (int j = 0; j < addonCellCount(cfg); ++j)
+        if (const TCell& c = prj.AddonTiles[j]; placed(c)) add(c, cfg.ProjectPatternType != kPatternGrid);
+    for (int y = 1; y <= height; ++y)
+        crossing[std::size_t(y)] += crossing[std::size_t(y) - 1];
+
+    std::vector<int> tops;
+    for (int top = 0;;) {
+        tops.push_back(top);
+        if (height - top <= rows) break;
+        const int from = top + std::min(rows, std::max(kMinStripRows, rows / 2)), to = top + rows;
+        int best = to;
+        for (int y = to - 1; y >= from; --y)
+            if (crossing[std::size_t(y)] < crossing[std::size_t(best)]) best = y;
+        top = best;
+    }
+    return tops;
+}
+
+} // namespace
+
+// Without the painter's set-up and hand-offs to its thread pool for each cell.
+void BlendOnWholePixels(QImage& canvas, const QImage& picture, QPoint at)
+{
+    const QRect area = QRect(at, picture.size()).intersected(canvas.rect());
+    if (area.isEmpty()) return;
+    assert(canvas.format() == QImage::Format_ARGB32_Premultiplied &&
+           picture.format() == QImage::Format_ARGB32_Premultiplied && "strips and cell pictures are premultiplied");
+    const int w = area.width();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(picture.constScanLine(y - at.y())) + (area.left() - at.x());
+        QRgb* dst = reinterpret_cast<QRgb*>(canvas.scanLine(y)) + area.left();
+        for (int x = 0; x < w; ++x) {
+            const QRgb s = src[x];
+            const std::uint32_t a = 255 - qAlpha(s);
+            if (a == 0) {
+                dst[x] = s;
+            } else if (a < 255 || s != 0) {
+                std::uint32_t d = dst[x];
+                std::uint32_t t = (d & 0xff00ff) * a;
+                t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+                d = ((d >> 8) & 0xff00ff) * a;
+                d = (d + ((d >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+                dst[x] = s + (d | t);
+            }
+        }
+    }
+}
+
+namespace {
+
+// Rows of the picture: `rows` rows from `top`, the first rows of `pixels`.
+struct Strip {
+    QImage pixels; // ARGB32 premultiplied, opaque
+    int top = 0;
+    int rows = 0;
+};
+
 // Renders strips of the picture; one strip is rendered at a time.
 class StripRenderer {
 public:
@@ -207,8 +300,9 @@ public:
     const FinalMosaicCounters& counters() const { return m_counters; }
     double renderSeconds() const { return m_renderNanos / 1e9; }
 
-    // Rows top..top+rows-1 of the picture, RGB888, `rows` wide.
-    Result<QImage> render(int top, int rows)
+    // Rows top..top+rows-1 of the picture into the first `rows` rows of `strip.pixels`
+    // (ARGB32 premultiplied, as wide as the picture; made when too small).
+    Status render(Strip& strip, int top, int rows)
     {
         const auto start = std::chrono::steady_clock::now();
         const struct AddTime {
@@ -220,24 +314,31 @@ public:
                             .count();
             }
         } addTime{m_renderNanos, start};
-        QImage strip(m_size.width(), rows, QImage::Format_ARGB32_Premultiplied);
-        if (strip.isNull())
-            return Result<QImage>::failure(
+        if (strip.pixels.width() != m_size.width() || strip.pixels.height() < rows)
+            strip.pixels = QImage(m_size.width(), rows, QImage::Format_ARGB32_Premultiplied);
+        if (strip.pixels.isNull())
+            return Failure(
                 QStringLiteral("cannot make a %1 x %2 pixel strip of the picture").arg(m_size.width()).arg(rows));
-        strip.fill(Qt::white);
+        strip.top = top;
+        strip.rows = rows;
+        // The first rows of the buffer, drawn in place: the buffer is reused from strip to
+        // strip, so its pages are not faulted in again for every strip.
+        QImage view(strip.pixels.bits(), m_size.width(), rows, strip.pixels.bytesPerLine(),
+                    QImage::Format_ARGB32_Premultiplied);
+        view.fill(Qt::white);
         {
-            Canvas canvas(strip);
+            Canvas canvas(view);
             PaintMosaicBackground(m_in, canvas, QRectF(0, -top, m_size.width(), m_size.height()));
             FinalMosaicPart part;
             part.area = QRectF(0, top, m_size.width(), rows);
             part.tileSize = m_tileSize;
             part.tileSource = [this](int i, QSize s) { return m_cache.get(i, s); };
             part.alignToPixels = m_alignToPixels;
+            part.drawAligned = BlendOnWholePixels;
             if (Status st = DrawFinalMosaicPart(m_in, canvas, m_scale, part, &m_counters, m_threads); !st)
-                return Result<QImage>::failure(st.error());
+                return st;
         }
-        strip.convertTo(QImage::Format_RGB888);
-        return strip;
+        return {};
     }
 
 private:
@@ -254,11 +355,12 @@ private:
 };
 
 // Renders the strips top to bottom on a thread of its own, at most one ahead of the
-// strip being encoded, so that rendering and encoding run at the same time.
+// strip being encoded, so that rendering and encoding run at the same time. The strips'
+// buffers go round: the one the encoder is done with is the next one rendered into.
 class StripProducer {
 public:
-    StripProducer(StripRenderer& renderer, int stripRows, int height, const std::atomic<bool>* cancel)
-        : m_renderer(renderer), m_stripRows(stripRows), m_height(height), m_cancel(cancel)
+    StripProducer(StripRenderer& renderer, std::vector<int> tops, int height, const std::atomic<bool>* cancel)
+        : m_renderer(renderer), m_tops(std::move(tops)), m_height(height), m_cancel(cancel)
     {
     }
     ~StripProducer()
@@ -273,16 +375,19 @@ public:
     StripProducer(const StripProducer&) = delete;
     StripProducer& operator=(const StripProducer&) = delete;
 
-    // The strip whose first row is `top`, waiting for it. Strips are asked for in order.
-    Result<QImage> take(int top)
+    // The strip whose first row is `top`, waiting for it; `done`, the strip the caller
+    // is finished with, is given back for reuse. Strips are asked for in order.
+    Result<Strip> take(int top, Strip&& done)
     {
         std::unique_lock lock(m_mutex);
+        if (!done.pixels.isNull()) m_spare.push_back(std::move(done.pixels));
         if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
+        m_changed.notify_all();
         m_changed.wait(lock, [&] { return !m_ready.empty() || !m_error.isEmpty(); });
-        if (m_ready.empty()) return Result<QImage>::failure(m_error);
-        if (m_ready.front().first != top)
-            return Result<QImage>::failure(QStringLiteral("rows %1 and on were asked for out of order").arg(top));
-        QImage strip = std::move(m_ready.front().second);
+        if (m_ready.empty()) return Result<Strip>::failure(m_error);
+        if (m_ready.front().top != top)
+            return Result<Strip>::failure(QStringLiteral("rows %1 and on were asked for out of order").arg(top));
+        Strip strip = std::move(m_ready.front());
         m_ready.pop_front();
         m_changed.notify_all();
         return strip;
@@ -291,17 +396,23 @@ public:
 private:
     void run()
     {
-        for (int top = 0; top < m_height; top += m_stripRows) {
+        for (std::size_t k = 0; k < m_tops.size(); ++k) {
+            Strip strip;
             {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait(lock, [&] { return m_stop || m_ready.empty(); });
                 if (m_stop) return;
+                if (!m_spare.empty()) {
+                    strip.pixels = std::move(m_spare.back());
+                    m_spare.pop_back();
+                }
             }
             if (m_cancel && m_cancel->load()) return fail(PrintExportCancelledText());
-            Result<QImage> made = m_renderer.render(top, std::min(m_stripRows, m_height - top));
-            if (!made) return fail(made.error());
+            const int top = m_tops[k];
+            const int end = k + 1 < m_tops.size() ? m_tops[k + 1] : m_height;
+            if (Status st = m_renderer.render(strip, top, end - top); !st) return fail(st.error());
             std::lock_guard lock(m_mutex);
-            m_ready.emplace_back(top, std::move(*made));
+            m_ready.push_back(std::move(strip));
             m_changed.notify_all();
         }
     }
@@ -313,11 +424,13 @@ private:
     }
 
     StripRenderer& m_renderer;
-    int m_stripRows, m_height;
+    std::vector<int> m_tops;
+    int m_height;
     const std::atomic<bool>* m_cancel;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::pair<int, QImage>> m_ready;
+    std::deque<Strip> m_ready;
+    std::vector<QImage> m_spare;
     QString m_error;
     bool m_stop = false;
     std::thread m_thread;
@@ -327,13 +440,11 @@ private:
 struct StreamState {
     StripProducer* producer = nullptr;
     const QImage* pattern = nullptr; // instead of a renderer: rows repeated from this picture (the floor)
-    int stripRows = 0;
     int height = 0;
     const std::atomic<bool>* cancel = nullptr;
 
     std::mutex mutex;
-    int stripTop = -1;
-    QImage strip;
+    Strip strip; // rows 0 from the start: the first request takes the first strip
     int strips = 0;
     QString error;
     std::atomic<int> rowsDone{0};
@@ -344,38 +455,58 @@ bool cancelled(const StreamState& s)
     return s.cancel && s.cancel->load();
 }
 
+// `n` premultiplied pixels as RGB bytes, unpremultiplied as Qt converts them. Four bytes
+// are stored per pixel, the fourth overwritten by the next pixel, so the loop has no
+// byte shuffling; the last pixel is stored byte by byte.
+void packRgb(const QRgb* in, int n, std::uint8_t* out)
+{
+    for (int x = 0; x + 1 < n; ++x) {
+        QRgb p = in[x];
+        if (qAlpha(p) != 255) p = qUnpremultiply(p);
+        const std::uint32_t v = ((p >> 16) & 0xff) | (p & 0xff00) | ((p & 0xff) << 16);
+        std::memcpy(out + 3 * x, &v, 4);
+    }
+    if (n > 0) {
+        QRgb p = in[n - 1];
+        if (qAlpha(p) != 255) p = qUnpremultiply(p);
+        out[3 * (n - 1)] = std::uint8_t(qRed(p));
+        out[3 * (n - 1) + 1] = std::uint8_t(qGreen(p));
+        out[3 * (n - 1) + 2] = std::uint8_t(qBlue(p));
+    }
+}
+
 // Fills the requested region row by row from the strip that holds each row.
-int generateRows(VipsRegion* out, void* /*seq*/, void* a, void* /*b*/, gboolean* /*stop*/)
+int generateRows(VipsRegion* out_, void* /*seq*/, void* a, void* /*b*/, gboolean* /*stop*/)
 {
     auto& s = *static_cast<StreamState*>(a);
-    const VipsRect& r = out->valid;
+    const VipsRect& r = out_->valid;
     std::lock_guard lock(s.mutex);
     for (int y = r.top; y < r.top + r.height; ++y) {
         if (cancelled(s)) {
             vips_error("quillary", "%s", "cancelled");
             return -1;
         }
-        const QImage* source = s.pattern;
-        int row = s.pattern ? y % s.pattern->height() : 0;
-        if (!s.pattern) {
-            if (s.stripTop < 0 || y < s.stripTop || y >= s.stripTop + s.strip.height()) {
-                const int top = y / s.stripRows * s.stripRows;
-                s.strip = QImage(); // the old strip goes before the next is taken
-                Result<QImage> made = s.producer->take(top);
+        std::uint8_t* out = static_cast<std::uint8_t*>(static_cast<void*>(VIPS_REGION_ADDR(out_, r.left, y)));
+        if (s.pattern) {
+            std::memcpy(out, s.pattern->constScanLine(y % s.pattern->height()) + std::size_t(r.left) * 3,
+                        std::size_t(r.width) * 3);
+        } else {
+            if (y < s.strip.top || y >= s.strip.top + s.strip.rows) {
+                Result<Strip> made = s.producer->take(y, std::move(s.strip));
+                s.strip = Strip{};
                 if (!made) {
                     s.error = made.error();
                     vips_error("quillary", "%s", made.error().toUtf8().constData());
                     return -1;
                 }
                 s.strip = std::move(*made);
-                s.stripTop = top;
                 ++s.strips;
             }
-            source = &s.strip;
-            row = y - s.stripTop;
+            // The strip is opaque (drawn over an opaque background), so its premultiplied
+            // pixels are the colours; a pixel that is not is unpremultiplied as Qt would.
+            const QRgb* in = reinterpret_cast<const QRgb*>(s.strip.pixels.constScanLine(y - s.strip.top)) + r.left;
+            packRgb(in, r.width, out);
         }
-        std::memcpy(VIPS_REGION_ADDR(out, r.left, y), source->constScanLine(row) + std::size_t(r.left) * 3,
-                    std::size_t(r.width) * 3);
         if (y + 1 > s.rowsDone.load()) s.rowsDone.store(y + 1);
     }
     return 0;
@@ -617,10 +748,10 @@ Result<PrintExportReport> ExportMosaicForPrint(const RenderInputs& in, const QSt
     StreamState state;
     state.height = size.height();
     state.cancel = settings.cancel;
-    state.stripRows = int(
-        std::clamp<std::int64_t>(settings.stripBytes / (std::int64_t(size.width()) * 4), kMinStripRows, size.height()));
-    state.stripRows = std::max(1, std::min(state.stripRows, size.height()));
-    StripProducer producer(renderer, state.stripRows, size.height(), settings.cancel);
+    const int stripRows = std::max(
+        1, int(std::clamp<std::int64_t>(settings.stripBytes / (std::int64_t(size.width()) * 4), kMinStripRows,
+                                        size.height())));
+    StripProducer producer(renderer, planStrips(in, settings.scale, size, stripRows), size.height(), settings.cancel);
     state.producer = &producer;
 
     VipsImage* image = makeStreamImage(state, size, settings.dpi);
@@ -665,9 +796,11 @@ Result<QImage> RenderPrintRegion(const RenderInputs& in, double scale, const QRe
     const QRect wanted = region.intersected(QRect(QPoint(0, 0), size));
     if (wanted.isEmpty()) return Result<QImage>::failure(QStringLiteral("the region lies outside the picture"));
     StripRenderer renderer(in, scale, size, threads, 64ll << 20, originals);
-    Result<QImage> strip = renderer.render(wanted.top(), wanted.height());
-    if (!strip) return strip;
-    return strip->copy(QRect(wanted.left(), 0, wanted.width(), wanted.height()));
+    Strip strip;
+    if (Status st = renderer.render(strip, wanted.top(), wanted.height()); !st)
+        return Result<QImage>::failure(st.error());
+    return strip.pixels.copy(QRect(wanted.left(), 0, wanted.width(), wanted.height()))
+        .convertToFormat(QImage::Format_RGB888);
 }
 
 Result<QSize> ReadPictureFileSize(const QString& path)

@@ -20,6 +20,7 @@
 #include "render/render_inputs.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -105,6 +106,11 @@ Result<QImage> RenderPrintRegion(const RenderInputs& in, double scale, const QRe
 // The size of a picture file as the encoder's library reads its header (for ".dzi" the
 // full-resolution level), to check what an export wrote without decoding it.
 Result<QSize> ReadPictureFileSize(const QString& path);
+
+// `picture` drawn over `canvas` with its top-left corner at `at` (whole pixels, clipped
+// to the canvas), both ARGB32 premultiplied: what QPainter's source-over draws there,
+// byte for byte. The export draws its cell pictures placed on whole pixels with it.
+void BlendOnWholePixels(QImage& canvas, const QImage& picture, QPoint at);
 
 // Writes a picture of `size` made of rows of `pixels` (stretched to the width, repeated
 // down) with the export's encoder settings: the floor an export of that size is measured

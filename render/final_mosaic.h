@@ -25,6 +25,7 @@
 #include "render/render_inputs.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
@@ -118,6 +119,10 @@ struct FinalMosaicPart {
     // transform. Edges move by less than half a pixel; for pictures much larger than the
     // main view, where the drawing would otherwise take most of the time.
     bool alignToPixels = false;
+    // With alignToPixels: draws a cell picture placed on whole pixels at its own size
+    // (`at`, canvas pixels) onto the canvas's bitmap, source over, instead of the painter.
+    // Empty: the painter draws it.
+    std::function<void(QImage& canvas, const QImage& picture, QPoint at)> drawAligned;
 };
 
 // Draws the placement in one scene of its own.

@@ -30,6 +30,9 @@
 
 namespace {
 
+// Grid cells turned by less than this are drawn into their rectangle (MakeCellPlacement).
+constexpr double kGridRotateThreshold = 0.01;
+
 // Units prepared ahead of the drawing, per worker: enough to keep the workers busy
 // while a tile with many cells is drawn, few enough to keep the memory small.
 constexpr int kUnitsAheadPerWorker = 3;
@@ -89,12 +92,15 @@ std::vector<std::vector<Job>> jobsByTile(const RenderInputs& in, const QImage& f
     return jobs;
 }
 
-// A rectangle (canvas units at `scale`) that holds the cell's placement whatever its kind
-// and angle: its own rectangle and the circle through the corners of its picture turned
-// about its centre, with a margin for the smooth scaling's reach.
-QRectF placementBound(const TCell& c, double cellWdf, QSize tileSize, double scale)
+// A rectangle (canvas units at `scale`) that holds the cell's placement: its own
+// rectangle for the kinds drawn into it (an unturned grid cell, an add-on cell), else
+// also the circle through the corners of its picture turned about its centre; with a
+// margin for the smooth scaling's reach.
+QRectF placementBound(const TCell& c, CellPlacementKind kind, double cellWdf, QSize tileSize, double scale)
 {
     QRectF r = toQRectF(ScaleRect(c.CellRectReal, scale)).normalized();
+    if (kind == CellPlacementKind::GridAddon || (kind == CellPlacementKind::GridCell && c.Rotate < kGridRotateThreshold))
+        return r.adjusted(-2, -2, 2, 2);
     const double w = std::abs(cellWdf * scale);
     const double h = tileSize.width() > 0 ? w * tileSize.height() / tileSize.width() : w;
     const double radius = std::hypot(w, h) / 2;
@@ -109,7 +115,7 @@ void keepJobsTouching(std::vector<std::vector<Job>>& jobs, const QRectF& area, d
 {
     for (std::vector<Job>& tileJobs : jobs)
         std::erase_if(tileJobs, [&](const Job& job) {
-            return !placementBound(*job.cell, cellWdf, tileSize, scale).intersects(area);
+            return !placementBound(*job.cell, job.kind, cellWdf, tileSize, scale).intersects(area);
         });
 }
 
@@ -198,7 +204,11 @@ void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
                 continue;
             }
             PreparedScaledDraw draw;
-            if (aligned.width() <= picture.width() && aligned.height() <= picture.height()) {
+            if (aligned.size() == picture.size() && picture.format() == QImage::Format_ARGB32_Premultiplied) {
+                // An area average onto the same size is the identity (AreaResample's own
+                // test): the copy would cost a pass over the cell and change nothing.
+                draw.image = picture;
+            } else if (aligned.width() <= picture.width() && aligned.height() <= picture.height()) {
                 draw.image = AreaResampleVectorised(picture, QRectF(picture.rect()), aligned.width(), aligned.height());
             } else {
                 // A turned picture can be a pixel short of its rounded place. Enlarged here
@@ -290,7 +300,17 @@ Status drawPipelined(const RenderInputs& in, Canvas& canvas, double scale, Progr
             if (counters && unit.loaded) ++counters->tilesLoaded;
 
             const auto drawStart = std::chrono::steady_clock::now();
-            if (!unit.draws.empty()) {
+            if (!unit.draws.empty() && part && part->alignToPixels && part->drawAligned) {
+                // Aligned pictures are at their place's size on whole pixels: a plain blend.
+                for (const PreparedScaledDraw& draw : unit.draws) {
+                    if (!draw.image.isNull() && draw.target == QRectF(draw.target.toRect()) &&
+                        draw.target.size() == QSizeF(draw.image.size()))
+                        part->drawAligned(canvas.image(), draw.image, draw.target.topLeft().toPoint());
+                    else if (!draw.image.isNull())
+                        DrawPreparedScaled(canvas, draw);
+                    if (counters) ++counters->cellsDrawn;
+                }
+            } else if (!unit.draws.empty()) {
                 // One scene for the tile's cells: each placement restores the painter's
                 // state, so a fresh painter per cell would draw the same pixels, slower.
                 Canvas::Scene scene(canvas);

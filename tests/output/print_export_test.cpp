@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -325,6 +326,30 @@ TEST_F(PrintExport, ManyStripsGiveExactlyThePictureOfOne)
     }
 }
 
+// Strips end where the fewest cells cross: in a grid without turned cells, in the gaps
+// between rows of cells, so that every cell is prepared and drawn once.
+TEST_F(PrintExport, StripsEndBetweenRowsOfCells)
+{
+    TMosaicProject& prj = ws->mproject;
+    int placed = 0;
+    for (int y = 0; y < prj.cfg.Vcc; ++y)
+        for (int x = 0; x < prj.cfg.Hcc; ++x) {
+            prj.Cells[y][x].Rotate = 0;
+            placed += prj.Cells[y][x].TileID >= 0 ? 1 : 0;
+        }
+    PrintExportSettings settings;
+    settings.scale = 3; // rows of cells every 120 pixels
+    const QSize size = PrintPictureSize(prj.cfg, settings.scale);
+    settings.stripBytes = std::int64_t(size.width()) * 4 * 200; // strips of at most 200 rows
+    const Result<PrintExportReport> done = ExportMosaicForPrint(*ws, out("rows.png"), settings);
+    ASSERT_TRUE(done.ok()) << done.error().toStdString();
+    EXPECT_GE(done->strips, size.height() / 200);
+    EXPECT_EQ(done->cellsDrawn, placed);
+    settings.stripBytes = std::int64_t(1) << 34;
+    ASSERT_TRUE(ExportMosaicForPrint(*ws, out("one.png"), settings).ok());
+    EXPECT_EQ(compare(QImage(out("rows.png")), QImage(out("one.png"))).largest, 0);
+}
+
 TEST_F(PrintExport, RefusesSizesAndNamesItCannotWrite)
 {
     const TprojectCFG& cfg = ws->mproject.cfg;
@@ -423,6 +448,41 @@ TEST_F(PrintExport, ReportsProgressUpToTheEnd)
     EXPECT_TRUE(std::is_sorted(progress.values.begin() + 1, progress.values.end() - 1));
     // Each strip loads only what it draws, from the cache after the first time.
     EXPECT_EQ(done->tilesLoaded, 5);
+}
+
+TEST(BlendOnWholePixels, IsThePaintersSourceOver)
+{
+    std::mt19937 rng(3);
+    const auto randomPicture = [&](int w, int h, bool opaque) {
+        QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int pick = int(rng() % 4); // fully opaque, fully clear and in between
+                const int a = opaque || pick == 0 ? 255 : pick == 1 ? 0 : int(rng() % 256);
+                img.setPixel(x, y, qRgba(int(rng() % (a + 1)), int(rng() % (a + 1)), int(rng() % (a + 1)), a));
+            }
+        return img;
+    };
+    struct Case {
+        const char* name;
+        QPoint at;
+    };
+    const Case cases[] = {{"inside", {7, 5}}, {"over the top-left corner", {-9, -4}}, {"over the bottom-right", {40, 30}}};
+    const QImage picture = randomPicture(31, 23, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool opaqueCanvas : {true, false}) {
+            const QImage canvas = randomPicture(53, 41, opaqueCanvas);
+            QImage ours = canvas, painted = canvas;
+            BlendOnWholePixels(ours, picture, c.at);
+            {
+                QPainter p(&painted);
+                p.drawImage(c.at, picture);
+            }
+            EXPECT_EQ(ours, painted) << "opaque canvas " << opaqueCanvas;
+            EXPECT_NE(ours, canvas);
+        }
+    }
 }
 
 TEST(PrintScales, FollowTheProjectsProportions)
