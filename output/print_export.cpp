@@ -248,6 +248,14 @@ void BlendOnWholePixels(QImage& canvas, const QImage& picture, QPoint at)
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const QRgb* src = reinterpret_cast<const QRgb*>(picture.constScanLine(y - at.y())) + (area.left() - at.x());
         QRgb* dst = reinterpret_cast<QRgb*>(canvas.scanLine(y)) + area.left();
+        // Most rows of most cells are opaque: copied.
+        QRgb all = 0xff000000;
+        for (int x = 0; x < w; ++x)
+            all &= src[x];
+        if (qAlpha(all) == 255) {
+            std::memcpy(dst, src, std::size_t(w) * sizeof(QRgb));
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             const QRgb s = src[x];
             const std::uint32_t a = 255 - qAlpha(s);
@@ -460,11 +468,22 @@ bool cancelled(const StreamState& s)
 // byte shuffling; the last pixel is stored byte by byte.
 void packRgb(const QRgb* in, int n, std::uint8_t* out)
 {
-    for (int x = 0; x + 1 < n; ++x) {
-        QRgb p = in[x];
-        if (qAlpha(p) != 255) p = qUnpremultiply(p);
-        const std::uint32_t v = ((p >> 16) & 0xff) | (p & 0xff00) | ((p & 0xff) << 16);
-        std::memcpy(out + 3 * x, &v, 4);
+    QRgb all = 0xff000000;
+    for (int x = 0; x < n; ++x)
+        all &= in[x];
+    if (qAlpha(all) == 255) {
+        for (int x = 0; x + 1 < n; ++x) {
+            const QRgb p = in[x];
+            const std::uint32_t v = ((p >> 16) & 0xff) | (p & 0xff00) | ((p & 0xff) << 16);
+            std::memcpy(out + 3 * x, &v, 4);
+        }
+    } else {
+        for (int x = 0; x + 1 < n; ++x) {
+            QRgb p = in[x];
+            if (qAlpha(p) != 255) p = qUnpremultiply(p);
+            const std::uint32_t v = ((p >> 16) & 0xff) | (p & 0xff00) | ((p & 0xff) << 16);
+            std::memcpy(out + 3 * x, &v, 4);
+        }
     }
     if (n > 0) {
         QRgb p = in[n - 1];

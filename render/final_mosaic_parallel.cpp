@@ -204,10 +204,21 @@ void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
                 continue;
             }
             PreparedScaledDraw draw;
-            if (aligned.size() == picture.size() && picture.format() == QImage::Format_ARGB32_Premultiplied) {
-                // An area average onto the same size is the identity (AreaResample's own
-                // test): the copy would cost a pass over the cell and change nothing.
+            const QSize sizeDiff = aligned.size() - picture.size();
+            if (std::abs(sizeDiff.width()) <= 1 && std::abs(sizeDiff.height()) <= 1 &&
+                picture.format() == QImage::Format_ARGB32_Premultiplied) {
+                // The picture is already its place's size but for the rounding: it is placed
+                // as it is, centred where the cell is (its edges move by at most a pixel),
+                // instead of being area-averaged onto a size one pixel smaller.
+                const QPointF centre = t.center();
                 draw.image = picture;
+                draw.target = QRectF(QPoint(roundHalfUp(centre.x() - picture.width() / 2.0),
+                                            roundHalfUp(centre.y() - picture.height() / 2.0)) +
+                                         u.offset.toPoint(),
+                                     QSizeF(picture.size()));
+                draw.sourceRect = QRectF(picture.rect());
+                unit.draws.push_back(std::move(draw));
+                continue;
             } else if (aligned.width() <= picture.width() && aligned.height() <= picture.height()) {
                 draw.image = AreaResampleVectorised(picture, QRectF(picture.rect()), aligned.width(), aligned.height());
             } else {
