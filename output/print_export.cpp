@@ -21,6 +21,8 @@
 #undef signals
 #include <vips/vips.h>
 
+#include <immintrin.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -466,13 +468,28 @@ bool cancelled(const StreamState& s)
 // `n` premultiplied pixels as RGB bytes, unpremultiplied as Qt converts them. Four bytes
 // are stored per pixel, the fourth overwritten by the next pixel, so the loop has no
 // byte shuffling; the last pixel is stored byte by byte.
+// Four opaque pixels at a time with one byte shuffle: 16 bytes stored, the last 4
+// overwritten by the next group. Leaves the last `n % 4` pixels, and at least 2, to the
+// caller, so that no store passes the row's end.
+__attribute__((target("ssse3"))) int packOpaqueRgbSsse3(const QRgb* in, int n, std::uint8_t* out)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= n; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm_shuffle_epi8(p, order));
+    }
+    return x;
+}
+
 void packRgb(const QRgb* in, int n, std::uint8_t* out)
 {
     QRgb all = 0xff000000;
     for (int x = 0; x < n; ++x)
         all &= in[x];
     if (qAlpha(all) == 255) {
-        for (int x = 0; x + 1 < n; ++x) {
+        static const bool ssse3 = __builtin_cpu_supports("ssse3");
+        for (int x = ssse3 ? packOpaqueRgbSsse3(in, n, out) : 0; x + 1 < n; ++x) {
             const QRgb p = in[x];
             const std::uint32_t v = ((p >> 16) & 0xff) | (p & 0xff00) | ((p & 0xff) << 16);
             std::memcpy(out + 3 * x, &v, 4);
