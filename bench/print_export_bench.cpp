@@ -206,6 +206,7 @@ void BM_Export(benchmark::State& state)
         state.counters["strips"] = report.strips;
         state.counters["tile_px"] = report.tileSize.width();
         state.counters["tiles_loaded"] = double(report.tilesLoaded);
+        state.counters["cells_drawn"] = double(report.cellsDrawn); // above 10,000: cells cut by strip borders
         state.counters["render_s"] = report.renderSeconds;
         state.counters["prepare_s"] = report.prepareSeconds;
         state.counters["draw_s"] = report.drawSeconds;

@@ -349,6 +349,7 @@ int exportForPrint(const CliArgs& a, const QString& project, const QString& out)
                      : a.has("--cell-px")   ? PrintScaleForCellPx(cfg, cellPx)
                                             : PrintScaleForWidth(cfg, widthPx);
     settings.dpi = a.has("--print-width") ? dpi : 0;
+    settings.originals = FindTileOriginals(ws->mtilelib, LibraryFoldersOf(ws->folders));
     interrupted().store(false);
     settings.cancel = &interrupted();
     const auto previous = std::signal(SIGINT, onInterrupt);
@@ -364,6 +365,7 @@ int exportForPrint(const CliArgs& a, const QString& project, const QString& out)
                   .arg(done->size.width())
                   .arg(done->size.height())
                   .arg(double(done->size.width()) * done->size.height() / 1e6, 0, 'f', 1));
+    printLine(QStringLiteral("tiles: ") + TileSourceText(done->tilesFromOriginals, done->tilesDrawn));
     return kExitOk;
 }
 

@@ -21,6 +21,8 @@
 #undef signals
 #include <vips/vips.h>
 
+#include <immintrin.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -37,6 +40,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -57,7 +61,14 @@ int truncSide(double v)
 // pass the budget. Safe to use from the render's worker threads.
 class TileBitmapCache {
 public:
-    TileBitmapCache(const RenderInputs& in, std::int64_t budget) : m_in(in), m_budget(budget) {}
+    // `originals`, when not null, holds the photos to prepare tiles from (see
+    // PrintExportSettings::originals).
+    TileBitmapCache(const RenderInputs& in, std::int64_t budget, const TileOriginals* originals)
+        : m_in(in), m_budget(budget), m_originals(originals),
+          m_readySize(in.mtilelib.cfg.widthPx, in.mtilelib.cfg.heightPx),
+          m_seen(std::size_t(tileRecordCount(in.mtilelib)), 0)
+    {
+    }
 
     Result<QImage> get(int tileIndex, QSize size)
     {
@@ -70,10 +81,18 @@ public:
         }
         // Loaded outside the lock, so the workers load different tiles at once; two
         // workers asking for the same tile both load it, which is rare and harmless.
-        Result<QImage> loaded = PrepareTileBitmap(m_in, tileIndex, size);
+        bool fromOriginal = false;
+        Result<QImage> loaded = load(tileIndex, size, fromOriginal);
         if (!loaded) return loaded;
         std::lock_guard lock(m_mutex);
         ++m_loads;
+        // Tiles are counted once, however often they leave the cache and come back.
+        if (tileIndex >= 0 && std::size_t(tileIndex) < m_seen.size()) {
+            char& seen = m_seen[std::size_t(tileIndex)];
+            if (!(seen & 1)) ++m_tilesDrawn;
+            if (fromOriginal && !(seen & 2)) ++m_tilesFromOriginals;
+            seen |= fromOriginal ? 3 : 1;
+        }
         if (m_entries.count(tileIndex)) return loaded;
         m_order.push_front(tileIndex);
         const std::int64_t bytes = loaded->sizeInBytes();
@@ -94,14 +113,45 @@ public:
         std::lock_guard lock(m_mutex);
         return m_loads;
     }
+    int tilesFromOriginals() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_tilesFromOriginals;
+    }
+    int tilesDrawn() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_tilesDrawn;
+    }
 
 private:
+    // The original photo when there is one and it can be used, else the ready picture.
+    Result<QImage> load(int tileIndex, QSize size, bool& fromOriginal) const
+    {
+        if (m_originals && tileIndex >= 0 && std::size_t(tileIndex) < m_originals->paths.size()) {
+            const QString& path = m_originals->paths[std::size_t(tileIndex)];
+            if (!path.isEmpty()) {
+                Result<QImage> tile = PrepareTileBitmapFromOriginal(path, m_readySize, size, m_in.moptions.Grayscale);
+                if (tile) {
+                    fromOriginal = true;
+                    return tile;
+                }
+            }
+        }
+        return PrepareTileBitmap(m_in, tileIndex, size);
+    }
+
     struct Entry {
         QImage image;
         std::list<int>::iterator position;
     };
     const RenderInputs& m_in;
     std::int64_t m_budget;
+    const TileOriginals* m_originals;
+    QSize m_readySize;
+    std::vector<char> m_seen; // per tile: 1 loaded, 2 prepared from its photo
+    int m_tilesDrawn = 0;
+    int m_tilesFromOriginals = 0;
     mutable std::mutex m_mutex;
     std::list<int> m_order; // most recently used first
     std::unordered_map<int, Entry> m_entries;
@@ -134,26 +184,135 @@ QSize exportTileSize(const RenderInputs& in, double scale, bool alignToPixels)
     return size;
 }
 
+// The first rows of the strips: strips of at most `rows` rows (at least kMinStripRows),
+// each ending at the row in its lower half that the fewest cells cross. A cell crossing
+// a strip's border is prepared once for each strip; in a grid, the border then falls in
+// the gap between two rows of cells, and each cell is prepared once.
+std::vector<int> planStrips(const RenderInputs& in, double scale, QSize size, int rows)
+{
+    const int height = size.height();
+    if (rows >= height) return {0};
+    const TMosaicProject& prj = in.mproject;
+    const TprojectCFG& cfg = prj.cfg;
+    // crossing[y]: how many cells a border between rows y - 1 and y would cut, built as
+    // a difference array over the cells' vertical reach.
+    std::vector<int> crossing(std::size_t(height) + 1, 0);
+    const double radius = std::hypot(std::max(cfg.CellWdf, 0.0), std::max(cfg.CellHtf, 0.0)) * scale / 2;
+    // Cells drawn into their own rectangle (unturned grid cells, add-on cells of a grid)
+    // reach no further; the others as far as their picture turned about its centre.
+    const auto add = [&](const TCell& c, bool turned) {
+        double top = c.CellRectReal.Top * scale, bottom = c.CellRectReal.Bottom * scale;
+        if (turned) {
+            top = std::min(top, c.CellCenterReal.Y * scale - radius);
+            bottom = std::max(bottom, c.CellCenterReal.Y * scale + radius);
+        }
+        // The margin the render gives each placement when it picks the cells of a part.
+        if (!std::isfinite(top) || !std::isfinite(bottom)) return;
+        const int lo = int(std::clamp(std::floor(top - 2) + 1, 1.0, double(height)));
+        const int hi = int(std::clamp(std::ceil(bottom + 2) - 1, 0.0, double(height - 1)));
+        if (lo > hi) return;
+        ++crossing[std::size_t(lo)];
+        --crossing[std::size_t(hi) + 1];
+    };
+    const int count = tileRecordCount(in.mtilelib);
+    const auto placed = [count](const TCell& c) { return c.enable && c.TileID >= 0 && c.TileID < count; };
+    for (int y = 0; y < gridRowCount(cfg); ++y)
+        for (int x = 0; x < gridColumnCount(cfg); ++x)
+            if (const TCell& c = prj.Cells[y][x]; placed(c)) add(c, c.Rotate >= 0.01);
+    for (int j = 0; j < addonCellCount(cfg); ++j)
+        if (const TCell& c = prj.AddonTiles[j]; placed(c)) add(c, cfg.ProjectPatternType != kPatternGrid);
+    for (int y = 1; y <= height; ++y)
+        crossing[std::size_t(y)] += crossing[std::size_t(y) - 1];
+
+    std::vector<int> tops;
+    for (int top = 0;;) {
+        tops.push_back(top);
+        if (height - top <= rows) break;
+        const int from = top + std::min(rows, std::max(kMinStripRows, rows / 2)), to = top + rows;
+        int best = to;
+        for (int y = to - 1; y >= from; --y)
+            if (crossing[std::size_t(y)] < crossing[std::size_t(best)]) best = y;
+        top = best;
+    }
+    return tops;
+}
+
+} // namespace
+
+// Without the painter's set-up and hand-offs to its thread pool for each cell.
+void BlendOnWholePixels(QImage& canvas, const QImage& picture, QPoint at)
+{
+    const QRect area = QRect(at, picture.size()).intersected(canvas.rect());
+    if (area.isEmpty()) return;
+    assert(canvas.format() == QImage::Format_ARGB32_Premultiplied &&
+           picture.format() == QImage::Format_ARGB32_Premultiplied && "strips and cell pictures are premultiplied");
+    const int w = area.width();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(picture.constScanLine(y - at.y())) + (area.left() - at.x());
+        QRgb* dst = reinterpret_cast<QRgb*>(canvas.scanLine(y)) + area.left();
+        // Most rows of most cells are opaque: copied.
+        QRgb all = 0xff000000;
+        for (int x = 0; x < w; ++x)
+            all &= src[x];
+        if (qAlpha(all) == 255) {
+            std::memcpy(dst, src, std::size_t(w) * sizeof(QRgb));
+            continue;
+        }
+        for (int x = 0; x < w; ++x) {
+            const QRgb s = src[x];
+            const std::uint32_t a = 255 - qAlpha(s);
+            if (a == 0) {
+                dst[x] = s;
+            } else if (a < 255 || s != 0) {
+                std::uint32_t d = dst[x];
+                std::uint32_t t = (d & 0xff00ff) * a;
+                t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+                d = ((d >> 8) & 0xff00ff) * a;
+                d = (d + ((d >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+                dst[x] = s + (d | t);
+            }
+        }
+    }
+}
+
+namespace {
+
+// Rows of the picture: `rows` rows from `top`, the first rows of `pixels`.
+struct Strip {
+    QImage pixels; // ARGB32 premultiplied, opaque
+    int top = 0;
+    int rows = 0;
+};
+
 // Renders strips of the picture; one strip is rendered at a time.
 class StripRenderer {
 public:
-    StripRenderer(const RenderInputs& in, double scale, QSize size, int threads, std::int64_t cacheBytes)
+    StripRenderer(const RenderInputs& in, double scale, QSize size, int threads, std::int64_t cacheBytes,
+                  const TileOriginals* originals)
         : m_in(in, m_noPlatform), m_scale(scale), m_size(size), m_threads(threads),
           // At the main view's scale and below the picture is the main view's exactly;
           // above it, cells are placed on whole pixels (see FinalMosaicPart).
           m_alignToPixels(scale > in.mproject.cfg.PreviewScale * std::max(1.0f, in.screenScale) * 1.01),
-          m_tileSize(exportTileSize(in, scale, m_alignToPixels)), m_cache(m_in, cacheBytes)
+          m_tileSize(exportTileSize(in, scale, m_alignToPixels)),
+          m_cache(m_in, cacheBytes,
+                  originals && CellsLargerThanReadyTiles(in.mproject.cfg, scale,
+                                                         QSize(in.mtilelib.cfg.widthPx, in.mtilelib.cfg.heightPx))
+                      ? originals
+                      : nullptr)
     {
     }
 
     QSize tileSize() const { return m_tileSize; }
     std::int64_t tilesLoaded() const { return m_cache.loads(); }
+    int tilesFromOriginals() const { return m_cache.tilesFromOriginals(); }
+    int tilesDrawn() const { return m_cache.tilesDrawn(); }
     std::int64_t cellsDrawn() const { return m_counters.cellsDrawn; }
     const FinalMosaicCounters& counters() const { return m_counters; }
     double renderSeconds() const { return m_renderNanos / 1e9; }
 
-    // Rows top..top+rows-1 of the picture, RGB888, `rows` wide.
-    Result<QImage> render(int top, int rows)
+    // Rows top..top+rows-1 of the picture into the first `rows` rows of `strip.pixels`
+    // (ARGB32 premultiplied, as wide as the picture; made when too small).
+    Status render(Strip& strip, int top, int rows)
     {
         const auto start = std::chrono::steady_clock::now();
         const struct AddTime {
@@ -165,24 +324,31 @@ public:
                             .count();
             }
         } addTime{m_renderNanos, start};
-        QImage strip(m_size.width(), rows, QImage::Format_ARGB32_Premultiplied);
-        if (strip.isNull())
-            return Result<QImage>::failure(
+        if (strip.pixels.width() != m_size.width() || strip.pixels.height() < rows)
+            strip.pixels = QImage(m_size.width(), rows, QImage::Format_ARGB32_Premultiplied);
+        if (strip.pixels.isNull())
+            return Failure(
                 QStringLiteral("cannot make a %1 x %2 pixel strip of the picture").arg(m_size.width()).arg(rows));
-        strip.fill(Qt::white);
+        strip.top = top;
+        strip.rows = rows;
+        // The first rows of the buffer, drawn in place: the buffer is reused from strip to
+        // strip, so its pages are not faulted in again for every strip.
+        QImage view(strip.pixels.bits(), m_size.width(), rows, strip.pixels.bytesPerLine(),
+                    QImage::Format_ARGB32_Premultiplied);
+        view.fill(Qt::white);
         {
-            Canvas canvas(strip);
+            Canvas canvas(view);
             PaintMosaicBackground(m_in, canvas, QRectF(0, -top, m_size.width(), m_size.height()));
             FinalMosaicPart part;
             part.area = QRectF(0, top, m_size.width(), rows);
             part.tileSize = m_tileSize;
             part.tileSource = [this](int i, QSize s) { return m_cache.get(i, s); };
             part.alignToPixels = m_alignToPixels;
+            part.drawAligned = BlendOnWholePixels;
             if (Status st = DrawFinalMosaicPart(m_in, canvas, m_scale, part, &m_counters, m_threads); !st)
-                return Result<QImage>::failure(st.error());
+                return st;
         }
-        strip.convertTo(QImage::Format_RGB888);
-        return strip;
+        return {};
     }
 
 private:
@@ -199,11 +365,12 @@ private:
 };
 
 // Renders the strips top to bottom on a thread of its own, at most one ahead of the
-// strip being encoded, so that rendering and encoding run at the same time.
+// strip being encoded, so that rendering and encoding run at the same time. The strips'
+// buffers go round: the one the encoder is done with is the next one rendered into.
 class StripProducer {
 public:
-    StripProducer(StripRenderer& renderer, int stripRows, int height, const std::atomic<bool>* cancel)
-        : m_renderer(renderer), m_stripRows(stripRows), m_height(height), m_cancel(cancel)
+    StripProducer(StripRenderer& renderer, std::vector<int> tops, int height, const std::atomic<bool>* cancel)
+        : m_renderer(renderer), m_tops(std::move(tops)), m_height(height), m_cancel(cancel)
     {
     }
     ~StripProducer()
@@ -218,16 +385,19 @@ public:
     StripProducer(const StripProducer&) = delete;
     StripProducer& operator=(const StripProducer&) = delete;
 
-    // The strip whose first row is `top`, waiting for it. Strips are asked for in order.
-    Result<QImage> take(int top)
+    // The strip whose first row is `top`, waiting for it; `done`, the strip the caller
+    // is finished with, is given back for reuse. Strips are asked for in order.
+    Result<Strip> take(int top, Strip&& done)
     {
         std::unique_lock lock(m_mutex);
+        if (!done.pixels.isNull()) m_spare.push_back(std::move(done.pixels));
         if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
+        m_changed.notify_all();
         m_changed.wait(lock, [&] { return !m_ready.empty() || !m_error.isEmpty(); });
-        if (m_ready.empty()) return Result<QImage>::failure(m_error);
-        if (m_ready.front().first != top)
-            return Result<QImage>::failure(QStringLiteral("rows %1 and on were asked for out of order").arg(top));
-        QImage strip = std::move(m_ready.front().second);
+        if (m_ready.empty()) return Result<Strip>::failure(m_error);
+        if (m_ready.front().top != top)
+            return Result<Strip>::failure(QStringLiteral("rows %1 and on were asked for out of order").arg(top));
+        Strip strip = std::move(m_ready.front());
         m_ready.pop_front();
         m_changed.notify_all();
         return strip;
@@ -236,17 +406,23 @@ public:
 private:
     void run()
     {
-        for (int top = 0; top < m_height; top += m_stripRows) {
+        for (std::size_t k = 0; k < m_tops.size(); ++k) {
+            Strip strip;
             {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait(lock, [&] { return m_stop || m_ready.empty(); });
                 if (m_stop) return;
+                if (!m_spare.empty()) {
+                    strip.pixels = std::move(m_spare.back());
+                    m_spare.pop_back();
+                }
             }
             if (m_cancel && m_cancel->load()) return fail(PrintExportCancelledText());
-            Result<QImage> made = m_renderer.render(top, std::min(m_stripRows, m_height - top));
-            if (!made) return fail(made.error());
+            const int top = m_tops[k];
+            const int end = k + 1 < m_tops.size() ? m_tops[k + 1] : m_height;
+            if (Status st = m_renderer.render(strip, top, end - top); !st) return fail(st.error());
             std::lock_guard lock(m_mutex);
-            m_ready.emplace_back(top, std::move(*made));
+            m_ready.push_back(std::move(strip));
             m_changed.notify_all();
         }
     }
@@ -258,11 +434,13 @@ private:
     }
 
     StripRenderer& m_renderer;
-    int m_stripRows, m_height;
+    std::vector<int> m_tops;
+    int m_height;
     const std::atomic<bool>* m_cancel;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::pair<int, QImage>> m_ready;
+    std::deque<Strip> m_ready;
+    std::vector<QImage> m_spare;
     QString m_error;
     bool m_stop = false;
     std::thread m_thread;
@@ -272,13 +450,11 @@ private:
 struct StreamState {
     StripProducer* producer = nullptr;
     const QImage* pattern = nullptr; // instead of a renderer: rows repeated from this picture (the floor)
-    int stripRows = 0;
     int height = 0;
     const std::atomic<bool>* cancel = nullptr;
 
     std::mutex mutex;
-    int stripTop = -1;
-    QImage strip;
+    Strip strip; // rows 0 from the start: the first request takes the first strip
     int strips = 0;
     QString error;
     std::atomic<int> rowsDone{0};
@@ -289,38 +465,84 @@ bool cancelled(const StreamState& s)
     return s.cancel && s.cancel->load();
 }
 
+// `n` premultiplied pixels as RGB bytes, unpremultiplied as Qt converts them. Four bytes
+// are stored per pixel, the fourth overwritten by the next pixel, so the loop has no
+// byte shuffling; the last pixel is stored byte by byte.
+// Four opaque pixels at a time with one byte shuffle: 16 bytes stored, the last 4
+// overwritten by the next group. Leaves the last `n % 4` pixels, and at least 2, to the
+// caller, so that no store passes the row's end.
+__attribute__((target("ssse3"))) int packOpaqueRgbSsse3(const QRgb* in, int n, std::uint8_t* out)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= n; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm_shuffle_epi8(p, order));
+    }
+    return x;
+}
+
+void packRgb(const QRgb* in, int n, std::uint8_t* out)
+{
+    QRgb all = 0xff000000;
+    for (int x = 0; x < n; ++x)
+        all &= in[x];
+    if (qAlpha(all) == 255) {
+        static const bool ssse3 = __builtin_cpu_supports("ssse3");
+        for (int x = ssse3 ? packOpaqueRgbSsse3(in, n, out) : 0; x + 1 < n; ++x) {
+            const QRgb p = in[x];
+            const std::uint32_t v = ((p >> 16) & 0xff) | (p & 0xff00) | ((p & 0xff) << 16);
+            std::memcpy(out + 3 * x, &v, 4);
+        }
+    } else {
+        for (int x = 0; x + 1 < n; ++x) {
+            QRgb p = in[x];
+            if (qAlpha(p) != 255) p = qUnpremultiply(p);
+            const std::uint32_t v = ((p >> 16) & 0xff) | (p & 0xff00) | ((p & 0xff) << 16);
+            std::memcpy(out + 3 * x, &v, 4);
+        }
+    }
+    if (n > 0) {
+        QRgb p = in[n - 1];
+        if (qAlpha(p) != 255) p = qUnpremultiply(p);
+        out[3 * (n - 1)] = std::uint8_t(qRed(p));
+        out[3 * (n - 1) + 1] = std::uint8_t(qGreen(p));
+        out[3 * (n - 1) + 2] = std::uint8_t(qBlue(p));
+    }
+}
+
 // Fills the requested region row by row from the strip that holds each row.
-int generateRows(VipsRegion* out, void* /*seq*/, void* a, void* /*b*/, gboolean* /*stop*/)
+int generateRows(VipsRegion* out_, void* /*seq*/, void* a, void* /*b*/, gboolean* /*stop*/)
 {
     auto& s = *static_cast<StreamState*>(a);
-    const VipsRect& r = out->valid;
+    const VipsRect& r = out_->valid;
     std::lock_guard lock(s.mutex);
     for (int y = r.top; y < r.top + r.height; ++y) {
         if (cancelled(s)) {
             vips_error("quillary", "%s", "cancelled");
             return -1;
         }
-        const QImage* source = s.pattern;
-        int row = s.pattern ? y % s.pattern->height() : 0;
-        if (!s.pattern) {
-            if (s.stripTop < 0 || y < s.stripTop || y >= s.stripTop + s.strip.height()) {
-                const int top = y / s.stripRows * s.stripRows;
-                s.strip = QImage(); // the old strip goes before the next is taken
-                Result<QImage> made = s.producer->take(top);
+        std::uint8_t* out = static_cast<std::uint8_t*>(static_cast<void*>(VIPS_REGION_ADDR(out_, r.left, y)));
+        if (s.pattern) {
+            std::memcpy(out, s.pattern->constScanLine(y % s.pattern->height()) + std::size_t(r.left) * 3,
+                        std::size_t(r.width) * 3);
+        } else {
+            if (y < s.strip.top || y >= s.strip.top + s.strip.rows) {
+                Result<Strip> made = s.producer->take(y, std::move(s.strip));
+                s.strip = Strip{};
                 if (!made) {
                     s.error = made.error();
                     vips_error("quillary", "%s", made.error().toUtf8().constData());
                     return -1;
                 }
                 s.strip = std::move(*made);
-                s.stripTop = top;
                 ++s.strips;
             }
-            source = &s.strip;
-            row = y - s.stripTop;
+            // The strip is opaque (drawn over an opaque background), so its premultiplied
+            // pixels are the colours; a pixel that is not is unpremultiplied as Qt would.
+            const QRgb* in = reinterpret_cast<const QRgb*>(s.strip.pixels.constScanLine(y - s.strip.top)) + r.left;
+            packRgb(in, r.width, out);
         }
-        std::memcpy(VIPS_REGION_ADDR(out, r.left, y), source->constScanLine(row) + std::size_t(r.left) * 3,
-                    std::size_t(r.width) * 3);
         if (y + 1 > s.rowsDone.load()) s.rowsDone.store(y + 1);
     }
     return 0;
@@ -558,14 +780,14 @@ Result<PrintExportReport> ExportMosaicForPrint(const RenderInputs& in, const QSt
     if (!imaging::StartVips(&vipsError))
         return R::failure(QStringLiteral("%1: the picture library cannot start: %2").arg(path, vipsError));
 
-    StripRenderer renderer(in, settings.scale, size, settings.threads, settings.tileCacheBytes);
+    StripRenderer renderer(in, settings.scale, size, settings.threads, settings.tileCacheBytes, &settings.originals);
     StreamState state;
     state.height = size.height();
     state.cancel = settings.cancel;
-    state.stripRows = int(
-        std::clamp<std::int64_t>(settings.stripBytes / (std::int64_t(size.width()) * 4), kMinStripRows, size.height()));
-    state.stripRows = std::max(1, std::min(state.stripRows, size.height()));
-    StripProducer producer(renderer, state.stripRows, size.height(), settings.cancel);
+    const int stripRows = std::max(
+        1, int(std::clamp<std::int64_t>(settings.stripBytes / (std::int64_t(size.width()) * 4), kMinStripRows,
+                                        size.height())));
+    StripProducer producer(renderer, planStrips(in, settings.scale, size, stripRows), size.height(), settings.cancel);
     state.producer = &producer;
 
     VipsImage* image = makeStreamImage(state, size, settings.dpi);
@@ -595,21 +817,26 @@ Result<PrintExportReport> ExportMosaicForPrint(const RenderInputs& in, const QSt
     report.strips = state.strips;
     report.tilesLoaded = renderer.tilesLoaded();
     report.cellsDrawn = renderer.cellsDrawn();
+    report.tilesFromOriginals = renderer.tilesFromOriginals();
+    report.tilesDrawn = renderer.tilesDrawn();
     report.renderSeconds = renderer.renderSeconds();
     report.prepareSeconds = double(renderer.counters().prepareNanos + renderer.counters().loadNanos) / 1e9;
     report.drawSeconds = double(renderer.counters().drawNanos) / 1e9;
     return report;
 }
 
-Result<QImage> RenderPrintRegion(const RenderInputs& in, double scale, const QRect& region, int threads)
+Result<QImage> RenderPrintRegion(const RenderInputs& in, double scale, const QRect& region, int threads,
+                                 const TileOriginals* originals)
 {
     const QSize size = PrintPictureSize(in.mproject.cfg, scale);
     const QRect wanted = region.intersected(QRect(QPoint(0, 0), size));
     if (wanted.isEmpty()) return Result<QImage>::failure(QStringLiteral("the region lies outside the picture"));
-    StripRenderer renderer(in, scale, size, threads, 64ll << 20);
-    Result<QImage> strip = renderer.render(wanted.top(), wanted.height());
-    if (!strip) return strip;
-    return strip->copy(QRect(wanted.left(), 0, wanted.width(), wanted.height()));
+    StripRenderer renderer(in, scale, size, threads, 64ll << 20, originals);
+    Strip strip;
+    if (Status st = renderer.render(strip, wanted.top(), wanted.height()); !st)
+        return Result<QImage>::failure(st.error());
+    return strip.pixels.copy(QRect(wanted.left(), 0, wanted.width(), wanted.height()))
+        .convertToFormat(QImage::Format_RGB888);
 }
 
 Result<QSize> ReadPictureFileSize(const QString& path)

@@ -15,10 +15,12 @@
 //   complete; a failure or a cancel removes what was written, and the final name is never
 //   left holding a partial picture. An existing file of the final name is replaced.
 
+#include "output/tile_originals.h"
 #include "platform/result.h"
 #include "render/render_inputs.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -64,6 +66,10 @@ struct PrintExportSettings {
     std::int64_t stripBytes = 64ll << 20;      // the rendered strip's size, about
     std::int64_t tileCacheBytes = 160ll << 20; // prepared tile bitmaps kept between strips
     const std::atomic<bool>* cancel = nullptr; // set from any thread to stop the export
+    // The tiles' original photos (FindTileOriginals). When the cells are drawn larger than
+    // the ready tile pictures (CellsLargerThanReadyTiles), a tile with a photo here is
+    // prepared from it, and from its ready picture when the photo cannot be used.
+    TileOriginals originals;
 };
 
 // What an export did.
@@ -73,6 +79,8 @@ struct PrintExportReport {
     int strips = 0;
     std::int64_t tilesLoaded = 0; // tile pictures read (a tile may be read again after leaving the cache)
     std::int64_t cellsDrawn = 0;
+    int tilesDrawn = 0;         // different tiles drawn
+    int tilesFromOriginals = 0; // of which: prepared from their original photo at least once
     double renderSeconds = 0;  // rendering strips (on the producer thread)
     double prepareSeconds = 0; // of which: cell pictures prepared on the render's workers (summed over them)
     double drawSeconds = 0;    // of which: placing them on the strips
@@ -91,11 +99,18 @@ Result<PrintExportReport> ExportMosaicForPrint(const RenderInputs& in, const QSt
 
 // The same renderer into memory for a small region of the picture (pixels of the output
 // at `scale`), for tests and previews: what the export writes there, as RGB888.
-Result<QImage> RenderPrintRegion(const RenderInputs& in, double scale, const QRect& region, int threads = 0);
+// `originals` as in PrintExportSettings.
+Result<QImage> RenderPrintRegion(const RenderInputs& in, double scale, const QRect& region, int threads = 0,
+                                 const TileOriginals* originals = nullptr);
 
 // The size of a picture file as the encoder's library reads its header (for ".dzi" the
 // full-resolution level), to check what an export wrote without decoding it.
 Result<QSize> ReadPictureFileSize(const QString& path);
+
+// `picture` drawn over `canvas` with its top-left corner at `at` (whole pixels, clipped
+// to the canvas), both ARGB32 premultiplied: what QPainter's source-over draws there,
+// byte for byte. The export draws its cell pictures placed on whole pixels with it.
+void BlendOnWholePixels(QImage& canvas, const QImage& picture, QPoint at);
 
 // Writes a picture of `size` made of rows of `pixels` (stretched to the width, repeated
 // down) with the export's encoder settings: the floor an export of that size is measured

@@ -25,6 +25,7 @@
 #include "render/render_inputs.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
@@ -115,9 +116,14 @@ struct FinalMosaicPart {
     TileBitmapSource tileSource; // empty: PrepareTileBitmap
     // Place every cell picture on whole pixels, area-averaged beforehand (on the workers)
     // to the rounded rectangle, so that drawing is a plain blend instead of a smooth
-    // transform. Edges move by less than half a pixel; for pictures much larger than the
-    // main view, where the drawing would otherwise take most of the time.
+    // transform; a picture within a pixel of that size is placed as it is, centred.
+    // Edges move by at most a pixel, the same in every part; for pictures much larger
+    // than the main view, where the drawing would otherwise take most of the time.
     bool alignToPixels = false;
+    // With alignToPixels: draws a cell picture placed on whole pixels at its own size
+    // (`at`, canvas pixels) onto the canvas's bitmap, source over, instead of the painter.
+    // Empty: the painter draws it.
+    std::function<void(QImage& canvas, const QImage& picture, QPoint at)> drawAligned;
 };
 
 // Draws the placement in one scene of its own.

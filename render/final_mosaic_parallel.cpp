@@ -30,6 +30,9 @@
 
 namespace {
 
+// Grid cells turned by less than this are drawn into their rectangle (MakeCellPlacement).
+constexpr double kGridRotateThreshold = 0.01;
+
 // Units prepared ahead of the drawing, per worker: enough to keep the workers busy
 // while a tile with many cells is drawn, few enough to keep the memory small.
 constexpr int kUnitsAheadPerWorker = 3;
@@ -89,12 +92,15 @@ std::vector<std::vector<Job>> jobsByTile(const RenderInputs& in, const QImage& f
     return jobs;
 }
 
-// A rectangle (canvas units at `scale`) that holds the cell's placement whatever its kind
-// and angle: its own rectangle and the circle through the corners of its picture turned
-// about its centre, with a margin for the smooth scaling's reach.
-QRectF placementBound(const TCell& c, double cellWdf, QSize tileSize, double scale)
+// A rectangle (canvas units at `scale`) that holds the cell's placement: its own
+// rectangle for the kinds drawn into it (an unturned grid cell, an add-on cell), else
+// also the circle through the corners of its picture turned about its centre; with a
+// margin for the smooth scaling's reach.
+QRectF placementBound(const TCell& c, CellPlacementKind kind, double cellWdf, QSize tileSize, double scale)
 {
     QRectF r = toQRectF(ScaleRect(c.CellRectReal, scale)).normalized();
+    if (kind == CellPlacementKind::GridAddon || (kind == CellPlacementKind::GridCell && c.Rotate < kGridRotateThreshold))
+        return r.adjusted(-2, -2, 2, 2);
     const double w = std::abs(cellWdf * scale);
     const double h = tileSize.width() > 0 ? w * tileSize.height() / tileSize.width() : w;
     const double radius = std::hypot(w, h) / 2;
@@ -109,7 +115,7 @@ void keepJobsTouching(std::vector<std::vector<Job>>& jobs, const QRectF& area, d
 {
     for (std::vector<Job>& tileJobs : jobs)
         std::erase_if(tileJobs, [&](const Job& job) {
-            return !placementBound(*job.cell, cellWdf, tileSize, scale).intersects(area);
+            return !placementBound(*job.cell, job.kind, cellWdf, tileSize, scale).intersects(area);
         });
 }
 
@@ -134,6 +140,13 @@ struct UnitInputs {
     bool alignToPixels;                 // see FinalMosaicPart
     const TileBitmapSource& tileSource; // empty: PrepareTileBitmap
 };
+
+// Rounds halves up whatever the sign, so that rounding commutes with a shift by whole
+// pixels (qRound rounds -2.5 to -3 but 7.5 to 8).
+int roundHalfUp(double v)
+{
+    return static_cast<int>(std::floor(v + 0.5));
+}
 
 // The tile bitmap copied into `scratch`, reused from cell to cell: a fresh 4x-size
 // bitmap per cell costs an allocation and a page fault per 4 KB.
@@ -170,31 +183,55 @@ void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
         copyInto(scratch, *tile);
         AdjustCellPictureInPlace(u.in, scratch, i, *job.cell);
         ApplyStretchedAlphaMask(scratch, u.stretchedMasks.at(job.mask));
-        const CellPlacement placement =
-            MakeCellPlacement(scratch, *job.cell, job.kind, u.in.mproject.cfg.CellWdf, u.scale, u.offset);
+        // Aligned placements are rounded where the cell lies in the whole picture and only
+        // then moved by the part's origin (whole pixels), so that every part puts a cell
+        // on the same pixels with the same picture and the parts join exactly.
+        const CellPlacement placement = MakeCellPlacement(scratch, *job.cell, job.kind, u.in.mproject.cfg.CellWdf,
+                                                          u.scale, u.alignToPixels ? QPointF() : u.offset);
         if (placement.picture.isNull()) {
             unit.draws.emplace_back();
             continue;
         }
         if (u.alignToPixels) {
             const QRectF& t = placement.target;
-            const QRect aligned(QPoint(qRound(t.left()), qRound(t.top())),
-                                QPoint(qRound(t.right()) - 1, qRound(t.bottom()) - 1));
+            const QRect aligned =
+                QRect(QPoint(roundHalfUp(t.left()), roundHalfUp(t.top())),
+                      QPoint(roundHalfUp(t.right()) - 1, roundHalfUp(t.bottom()) - 1))
+                    .translated(u.offset.toPoint());
             const QImage& picture = placement.picture;
             if (aligned.isEmpty()) {
                 unit.draws.emplace_back();
                 continue;
             }
-            // An area average only shrinks; a picture smaller than its place is left to
-            // the smooth draw.
-            if (aligned.width() <= picture.width() && aligned.height() <= picture.height()) {
-                PreparedScaledDraw draw;
-                draw.image = AreaResampleVectorised(picture, QRectF(picture.rect()), aligned.width(), aligned.height());
-                draw.sourceRect = QRectF(draw.image.rect());
-                draw.target = QRectF(aligned);
+            PreparedScaledDraw draw;
+            const QSize sizeDiff = aligned.size() - picture.size();
+            if (std::abs(sizeDiff.width()) <= 1 && std::abs(sizeDiff.height()) <= 1 &&
+                picture.format() == QImage::Format_ARGB32_Premultiplied) {
+                // The picture is already its place's size but for the rounding: it is placed
+                // as it is, centred where the cell is (its edges move by at most a pixel),
+                // instead of being area-averaged onto a size one pixel smaller.
+                const QPointF centre = t.center();
+                draw.image = picture;
+                draw.target = QRectF(QPoint(roundHalfUp(centre.x() - picture.width() / 2.0),
+                                            roundHalfUp(centre.y() - picture.height() / 2.0)) +
+                                         u.offset.toPoint(),
+                                     QSizeF(picture.size()));
+                draw.sourceRect = QRectF(picture.rect());
                 unit.draws.push_back(std::move(draw));
                 continue;
+            } else if (aligned.width() <= picture.width() && aligned.height() <= picture.height()) {
+                draw.image = AreaResampleVectorised(picture, QRectF(picture.rect()), aligned.width(), aligned.height());
+            } else {
+                // A turned picture can be a pixel short of its rounded place. Enlarged here
+                // rather than by the painter, whose sampling of a fractional place depends
+                // on where the part starts.
+                draw.image = picture.scaled(aligned.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
             }
+            draw.sourceRect = QRectF(draw.image.rect());
+            draw.target = QRectF(aligned);
+            unit.draws.push_back(std::move(draw));
+            continue;
         }
         unit.draws.push_back(PrepareScaledDraw(placement.picture, placement.target, QRectF(placement.picture.rect()),
                                                u.deviceScaleX, u.deviceScaleY));
@@ -274,7 +311,17 @@ Status drawPipelined(const RenderInputs& in, Canvas& canvas, double scale, Progr
             if (counters && unit.loaded) ++counters->tilesLoaded;
 
             const auto drawStart = std::chrono::steady_clock::now();
-            if (!unit.draws.empty()) {
+            if (!unit.draws.empty() && part && part->alignToPixels && part->drawAligned) {
+                // Aligned pictures are at their place's size on whole pixels: a plain blend.
+                for (const PreparedScaledDraw& draw : unit.draws) {
+                    if (!draw.image.isNull() && draw.target == QRectF(draw.target.toRect()) &&
+                        draw.target.size() == QSizeF(draw.image.size()))
+                        part->drawAligned(canvas.image(), draw.image, draw.target.topLeft().toPoint());
+                    else if (!draw.image.isNull())
+                        DrawPreparedScaled(canvas, draw);
+                    if (counters) ++counters->cellsDrawn;
+                }
+            } else if (!unit.draws.empty()) {
                 // One scene for the tile's cells: each placement restores the painter's
                 // state, so a fresh painter per cell would draw the same pixels, slower.
                 Canvas::Scene scene(canvas);

@@ -133,3 +133,50 @@ TEST_F(PrintExportCommand, InterruptStopsAndRemovesThePartialPicture)
     left.sort();
     EXPECT_EQ(left, (QStringList{"lib", "photo.png", "project"}));
 }
+
+// The command says what the tiles are drawn from: the photos of a library in the user's
+// library folder when the cells are larger than its ready pictures, else the ready
+// pictures. (Which pixels each gives is the export's own test.)
+TEST(PrintExportTiles, AreDrawnFromTheOriginalPhotosWhenTheLibraryIsFound)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString library = home.filePath("Documents/Quillary/Tilelibs/Photos");
+    std::vector<FixtureTile> tiles;
+    for (int i = 0; i < 3; ++i)
+        tiles.push_back(FixtureTile{QStringLiteral("tile%1.png").arg(i), 0xFF102030u + 0x302010u * unsigned(i), {}});
+    ASSERT_TRUE(MakeFixtureTilelib(library, tiles, {.widthPx = 16, .heightPx = 16}));
+    QImage photo(120, 80, QImage::Format_RGB32);
+    photo.fill(0xFF808080);
+    ASSERT_TRUE(photo.save(home.filePath("photo.png")));
+    const QString project = home.filePath("project");
+    const CliRun made = RunCli(home.path(),
+                               {"mosaic", "create", "--photo", home.filePath("photo.png"), "--library", library, "--out",
+                                project, "--cols", "6", "--rows", "5", "--tile-width", "10", "--tile-height", "10",
+                                "--unit", "mm", "--seed", "3"},
+                               home.path());
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+
+    struct Case {
+        const char* name;
+        const char* cellPx;
+        bool removeSources;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"cells no larger than the ready pictures", "16", false, "tiles: from the library's tile pictures"},
+        {"larger cells", "40", false, "tiles: from the original photos"},
+        {"the photos removed", "40", true, "tiles: from the library's tile pictures"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.removeSources) {
+            ASSERT_TRUE(QDir(library + "/source").removeRecursively());
+        }
+        const CliRun r = RunCli(
+            home.path(), {"mosaic", "export", project, "--out", home.filePath("p.png"), "--cell-px", c.cellPx},
+            home.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QLatin1String(c.line) + QLatin1Char('\n'))) << r.out.toStdString();
+    }
+}

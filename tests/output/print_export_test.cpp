@@ -3,6 +3,7 @@
 
 #include "output/print_export.h"
 
+#include "imaging/shapes.h"
 #include "imaging/vips_pictures.h"
 #include "render/mosaic_views.h"
 #include "render/working_views.h"
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -248,6 +250,106 @@ TEST_F(PrintExport, EveryEncoderTakesManyStripsInOrder)
     }
 }
 
+// Strips are drawn on canvases of their own, shifted by their first row: a cell crossing
+// a strip's border is drawn twice, once into each strip, and must join exactly. PNG is
+// lossless, so the file holds what the strips drew; nothing in the drawing depends on
+// where the strip starts, so the pictures are compared byte for byte.
+TEST_F(PrintExport, ManyStripsGiveExactlyThePictureOfOne)
+{
+    // Columns of ellipses beside the squares, and add-on cells turned within their own
+    // rectangle, on top of the turned grid cells and both adjustments.
+    TMosaicProject& prj = ws->mproject;
+    prj.patterncfg.HorzGroupCount = 2;
+    prj.patterncfg.CellGroup[0][1] = prj.patterncfg.CellGroup[0][0];
+    prj.patterncfg.CellGroup[0][1].Shape = kShapeEllipse;
+    std::vector<TCell> cells;
+    for (int y = 0; y < prj.cfg.Vcc; ++y)
+        for (int x = 0; x < prj.cfg.Hcc; ++x)
+            cells.push_back(prj.Cells[y][x]);
+    prj.Cell_Reset();
+    for (int y = 0; y < prj.cfg.Vcc; ++y)
+        for (int x = 0; x < prj.cfg.Hcc; ++x) {
+            const TCell& old = cells[std::size_t(y * prj.cfg.Hcc + x)];
+            prj.Cells[y][x].TileID = old.TileID;
+            prj.Cells[y][x].ICinfo = old.ICinfo;
+            prj.Cells[y][x].Rotate = old.Rotate;
+        }
+    BuildPatternShapeMasks(ws->shapeMasks, prj.patterncfg);
+    prj.cfg.AddonTilesCount = 4;
+    for (int i = 0; i < 4; ++i) {
+        TCell& a = prj.AddonTiles[i];
+        a = prj.Cells[1 + i % 3][i + 1];
+        a.CellAID = i;
+        a.TileID = (i + 2) % 5;
+        a.Rotate = 0.3 + 0.45 * i;
+    }
+
+    struct Case {
+        const char* name;
+        double scale;
+        int threads;
+    };
+    const Case cases[] = {
+        {"twice the layout", 2, 0},
+        {"three times", 3, 0},
+        {"three times on one thread", 3, 1},
+        {"four and a half times", 4.5, 0},
+        {"an uneven scale", 3.7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintExportSettings settings;
+        settings.scale = c.scale;
+        settings.threads = c.threads;
+        settings.stripBytes = std::int64_t(1) << 34;
+        const Result<PrintExportReport> one = ExportMosaicForPrint(*ws, out("one.png"), settings);
+        ASSERT_TRUE(one.ok()) << one.error().toStdString();
+        ASSERT_EQ(one->strips, 1);
+        settings.stripBytes = 1; // the fewest rows a strip may have
+        const Result<PrintExportReport> many = ExportMosaicForPrint(*ws, out("many.png"), settings);
+        ASSERT_TRUE(many.ok()) << many.error().toStdString();
+        ASSERT_GT(many->strips, 4);
+        const QImage a(out("one.png")), b(out("many.png"));
+        ASSERT_EQ(a.size(), b.size());
+        const Difference d = compare(a, b);
+        EXPECT_EQ(d.largest, 0) << "mean " << d.mean;
+        // Bands that start anywhere, not only at multiples of the strip's rows (the upper
+        // half: its borders cross turned cells, ellipses and add-on cells).
+        const QSize size = one->size;
+        for (int top = 0; top < size.height() / 2; top += 37) {
+            const QRect band(0, top, size.width(), std::min(37, size.height() - top));
+            const Result<QImage> part = RenderPrintRegion(*ws, c.scale, band, c.threads);
+            ASSERT_TRUE(part.ok()) << part.error().toStdString();
+            const Difference db = compare(*part, a.copy(band));
+            ASSERT_EQ(db.largest, 0) << "band at " << top << ", mean " << db.mean;
+        }
+    }
+}
+
+// Strips end where the fewest cells cross: in a grid without turned cells, in the gaps
+// between rows of cells, so that every cell is prepared and drawn once.
+TEST_F(PrintExport, StripsEndBetweenRowsOfCells)
+{
+    TMosaicProject& prj = ws->mproject;
+    int placed = 0;
+    for (int y = 0; y < prj.cfg.Vcc; ++y)
+        for (int x = 0; x < prj.cfg.Hcc; ++x) {
+            prj.Cells[y][x].Rotate = 0;
+            placed += prj.Cells[y][x].TileID >= 0 ? 1 : 0;
+        }
+    PrintExportSettings settings;
+    settings.scale = 3; // rows of cells every 120 pixels
+    const QSize size = PrintPictureSize(prj.cfg, settings.scale);
+    settings.stripBytes = std::int64_t(size.width()) * 4 * 200; // strips of at most 200 rows
+    const Result<PrintExportReport> done = ExportMosaicForPrint(*ws, out("rows.png"), settings);
+    ASSERT_TRUE(done.ok()) << done.error().toStdString();
+    EXPECT_GE(done->strips, size.height() / 200);
+    EXPECT_EQ(done->cellsDrawn, placed);
+    settings.stripBytes = std::int64_t(1) << 34;
+    ASSERT_TRUE(ExportMosaicForPrint(*ws, out("one.png"), settings).ok());
+    EXPECT_EQ(compare(QImage(out("rows.png")), QImage(out("one.png"))).largest, 0);
+}
+
 TEST_F(PrintExport, RefusesSizesAndNamesItCannotWrite)
 {
     const TprojectCFG& cfg = ws->mproject.cfg;
@@ -346,6 +448,41 @@ TEST_F(PrintExport, ReportsProgressUpToTheEnd)
     EXPECT_TRUE(std::is_sorted(progress.values.begin() + 1, progress.values.end() - 1));
     // Each strip loads only what it draws, from the cache after the first time.
     EXPECT_EQ(done->tilesLoaded, 5);
+}
+
+TEST(BlendOnWholePixels, IsThePaintersSourceOver)
+{
+    std::mt19937 rng(3);
+    const auto randomPicture = [&](int w, int h, bool opaque) {
+        QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int pick = int(rng() % 4); // fully opaque, fully clear and in between
+                const int a = opaque || pick == 0 ? 255 : pick == 1 ? 0 : int(rng() % 256);
+                img.setPixel(x, y, qRgba(int(rng() % (a + 1)), int(rng() % (a + 1)), int(rng() % (a + 1)), a));
+            }
+        return img;
+    };
+    struct Case {
+        const char* name;
+        QPoint at;
+    };
+    const Case cases[] = {{"inside", {7, 5}}, {"over the top-left corner", {-9, -4}}, {"over the bottom-right", {40, 30}}};
+    const QImage picture = randomPicture(31, 23, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool opaqueCanvas : {true, false}) {
+            const QImage canvas = randomPicture(53, 41, opaqueCanvas);
+            QImage ours = canvas, painted = canvas;
+            BlendOnWholePixels(ours, picture, c.at);
+            {
+                QPainter p(&painted);
+                p.drawImage(c.at, picture);
+            }
+            EXPECT_EQ(ours, painted) << "opaque canvas " << opaqueCanvas;
+            EXPECT_NE(ours, canvas);
+        }
+    }
 }
 
 TEST(PrintScales, FollowTheProjectsProportions)

@@ -11,7 +11,9 @@
 #include "windows/main/print_export_dialog.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -57,6 +59,27 @@ private slots:
                  qPrintable(sizeText));
         QVERIFY2(Control<QLabel>(d, "lb_sharpness")->text().contains("each cell is 100 pixels"),
                  qPrintable(Control<QLabel>(d, "lb_sharpness")->text()));
+        // The fixture's library has no photos and is in no library folder.
+        QVERIFY2(Control<QLabel>(d, "lb_sharpness")->text().endsWith("Tiles are drawn from the library's tile pictures."),
+                 qPrintable(Control<QLabel>(d, "lb_sharpness")->text()));
+        {
+            // The library, with its photos, in the user's library folder: found when the
+            // dialog is shown again.
+            const QString from = t.documents.filePath("scratch/fixture-library");
+            const QString lib = t.ws().folders.userLibraryFolder + "/Fixture";
+            for (const char* sub : {"ready", "source"})
+                QVERIFY(QDir().mkpath(lib + "/" + sub));
+            QVERIFY(QFile::copy(from + "/imagelib.dat", lib + "/imagelib.dat"));
+            for (const QString& name : QDir(from + "/ready").entryList(QDir::Files)) {
+                QVERIFY(QFile::copy(from + "/ready/" + name, lib + "/ready/" + name));
+                QVERIFY(QFile::copy(from + "/ready/" + name, lib + "/source/" + name));
+            }
+            d->showForProject();
+            Control<QRadioButton>(d, "rb_cellpx")->click();
+            const QString text = Control<QLabel>(d, "lb_sharpness")->text();
+            QVERIFY2(text.endsWith("each cell is 100 pixels. Tiles are drawn from the original photos."), qPrintable(text));
+            QVERIFY2(!text.contains("upscaled"), qPrintable(text));
+        }
 
         // Print width and DPI: a width in inch at 100 DPI.
         Control<QRadioButton>(d, "rb_printsize")->click();

@@ -133,6 +133,7 @@ void TfPrintExport::showForProject()
         m_width->setValue(m_unit->currentIndex() == 1 ? mm / kMmPerInch : mm);
     }
     m_status->clear();
+    m_originals = FindTileOriginals(m_app.ws().mtilelib, LibraryFoldersOf(m_app.ws().folders));
     updateInfo();
     CentreWindow(this, m_app.mainWindow());
     show();
@@ -169,13 +170,21 @@ void TfPrintExport::updateInfo()
                     (fits ? QString() : QStringLiteral("\n") + fits.error()));
     m_export->setEnabled(fits.ok() && !m_running && cfg.searchDone);
 
-    // How sharp: the tile pictures' own pixels against the pixels a cell gets.
+    // How sharp: the tile pictures' own pixels against the pixels a cell gets, unless the
+    // cells are drawn from the original photos.
     const int tilePx = ws.mtilelib.cfg.widthPx;
     const double cellPx = cfg.CellWdf * s;
     const double printDpi = m_byCell->isChecked() ? 0 : m_dpi->value();
+    const bool larger = CellsLargerThanReadyTiles(cfg, s, QSize(tilePx, ws.mtilelib.cfg.heightPx));
+    const int fromOriginals = larger ? m_originals.found : 0;
+    const int tiles = int(m_originals.paths.size());
     QString text;
     if (tilePx <= 0 || !(cellPx > 0)) {
         text = QString();
+    } else if (cellPx > tilePx && fromOriginals > 0 && fromOriginals >= tiles) {
+        text = QStringLiteral("The library's tile pictures are %1 pixels wide: at this size each cell is %2 pixels.")
+                   .arg(tilePx)
+                   .arg(std::lround(cellPx));
     } else if (cellPx > tilePx) {
         text = QStringLiteral("The library's tile pictures are %1 pixels wide: at this size each cell is %2 pixels, so "
                               "tiles are upscaled by %3")
@@ -192,7 +201,7 @@ void TfPrintExport::updateInfo()
                    .arg(std::lround(cellPx));
         text += printDpi > 0 ? QStringLiteral(" (printed at %1 DPI).").arg(m_dpi->value()) : QStringLiteral(".");
     }
-    if (!text.isEmpty()) text += QStringLiteral(" Tiles are drawn from the project's ready tile pictures.");
+    if (!text.isEmpty()) text += QStringLiteral(" Tiles are drawn %1.").arg(TileSourceText(fromOriginals, tiles));
     m_sharpness->setText(text);
 }
 

@@ -4,6 +4,8 @@
 // estimate of the file's size and how sharp the tiles will be, writes the picture with
 // a progress bar and a working Cancel.
 
+#include "output/tile_originals.h"
+
 #include <QDialog>
 
 #include <atomic>
@@ -53,6 +55,7 @@ private:
     QPushButton* m_export = nullptr;
     QPushButton* m_cancel = nullptr;
     std::unique_ptr<ProgressBarProgress> m_progress;
+    TileOriginals m_originals; // looked for when the dialog is shown for a project
     std::atomic<bool> m_cancelRequested{false};
     bool m_running = false;
 };
