@@ -502,6 +502,11 @@ private slots:
         QCOMPARE(list->topLevelItem(1)->child(1)->text(0), QString("  5:    e.png"));
         QCOMPARE(r.label(editor, "lb_similargroups"), QString("2 groups, 4 photos: select the ones to remove"));
         QVERIFY(QFileInfo(folder + "/fingerprints.dat").isFile());
+        // Each photo's row is as tall as its thumbnail, not squeezed to the header's text height
+        // with the thumbnails drawn over each other.
+        for (QTreeWidgetItem* tile : {list->topLevelItem(0)->child(0), list->topLevelItem(1)->child(1)})
+            QVERIFY2(list->visualItemRect(tile).height() >= list->iconSize().height(),
+                     qPrintable(tile->text(0)));
 
         // One of each pair: a click, then a Ctrl-click; the crop editor stays closed.
         auto rowRect = [&](QTreeWidgetItem* item) { return list->visualItemRect(item).center(); };

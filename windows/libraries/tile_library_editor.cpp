@@ -154,6 +154,9 @@ void Tftilelibeditor::FillTileList()
     const qreal dpr = devicePixelRatioF();
     const int side = static_cast<int>(kThumbnail * dpr);
     m_list->clear();
+    // Uniform heights take the first row's: in groups that is a header's text height, which
+    // would squeeze every thumbnail below it.
+    m_list->setUniformRowHeights(!m_showSimilar->isChecked());
     if (!m_showSimilar->isChecked()) {
         m_similarGroups->clear();
         const int count = tileCount(lib);
