@@ -1,5 +1,6 @@
 #include "imaging/picture_io.h"
 
+#include "imaging/jpeg_codec.h"
 #include "imaging/vips_pictures.h"
 #include "platform/file_io.h"
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -120,6 +122,23 @@ Result<QImage> readPicture(QImageReader& reader, const QString& name, const Pict
     return image;
 }
 
+// A plain JPEG file (see DecodePlainJpeg) that is to be decoded whole, read directly into
+// the result's format: the same pixels as readPicture gives, without Qt's conversions.
+// Nothing for every other file, which readPicture then reads as before.
+std::optional<QImage> readPlainJpeg(const QString& path, const PictureLoadOptions& options)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    char signature[3];
+    if (file.peek(signature, 3) != 3 || static_cast<unsigned char>(signature[0]) != 0xFF ||
+        static_cast<unsigned char>(signature[1]) != 0xD8 || static_cast<unsigned char>(signature[2]) != 0xFF)
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    return DecodePlainJpeg(bytes, kMaxPicturePixels, [&options](QSize stored) {
+        return !scaledDecodeSize(stored, /*quarterTurn=*/false, options).isValid();
+    });
+}
+
 // Enough of a file's start for every format's signature.
 constexpr qint64 kSniffBytes = 4096;
 
@@ -174,6 +193,7 @@ Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& option
     if (!info.exists()) return Result<QImage>::failure(cannotRead(path, QStringLiteral("file not found")));
     if (!info.isFile()) return Result<QImage>::failure(cannotRead(path, QStringLiteral("not a file")));
     if (imaging::IsVipsPicture(headOfFile(path))) return readVipsPicture({path, QByteArray()}, path, options);
+    if (std::optional<QImage> plain = readPlainJpeg(path, options)) return std::move(*plain);
     QImageReader reader(path);
     return readPicture(reader, path, options);
 }
