@@ -172,6 +172,8 @@ int cmdMosaicCreate(const QStringList& args)
 
     watch.start();
     auto ws = makeWorkspace(seed);
+    // One picture from a library of any size: tiles no cell uses are not decoded.
+    ws->renderPath = RenderPath::ParallelUsedTiles;
     if (Status st = ws->mtilelib.LoadTilelib(GetTilelibFileName(library)); !st) return fail(st.error());
     const double libraryTime = seconds(watch);
     watch.restart();

@@ -198,6 +198,27 @@ Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& option
     return readPicture(reader, path, options);
 }
 
+Status CheckPictureHeader(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) return Failure(cannotRead(path, QStringLiteral("file not found")));
+    if (!info.isFile()) return Failure(cannotRead(path, QStringLiteral("not a file")));
+    if (imaging::IsVipsPicture(headOfFile(path))) {
+        const Result<imaging::VipsPictureHeader> header = imaging::ReadVipsPictureHeader({path, QByteArray()});
+        if (!header.ok()) return Failure(cannotRead(path, header.error()));
+        if (header->stored.isEmpty()) return Failure(cannotRead(path, QStringLiteral("the data holds no picture")));
+        if (exceedsPixelLimit(header->stored)) return Failure(tooLarge(path, header->stored));
+        return {};
+    }
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    if (!reader.canRead()) return Failure(cannotRead(path, reader.errorString()));
+    const QSize stored = reader.size();
+    if (stored.isValid() && exceedsPixelLimit(stored)) return Failure(tooLarge(path, stored));
+    return {};
+}
+
 std::int64_t PictureDecodeBytes(const QString& path, const PictureLoadOptions& options)
 {
     if (imaging::IsVipsPicture(headOfFile(path))) {
