@@ -105,14 +105,43 @@ bool decode(Decompressor& d, const QByteArray& bytes, std::int64_t maxPixels,
     return true;
 }
 
+bool readSize(Decompressor& d, const QByteArray& head, QSize& size)
+{
+    jpeg_decompress_struct& info = d.info;
+    info.err = jpeg_std_error(&d.errors.base);
+    d.errors.base.error_exit = onError;
+    d.errors.base.emit_message = onMessage;
+    if (setjmp(d.errors.jump)) return false;
+    jpeg_create_decompress(&info);
+    d.created = true;
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(head.constData()),
+                 static_cast<unsigned long>(head.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || d.errors.warned) return false;
+    size = QSize(int(info.image_width), int(info.image_height));
+    return !size.isEmpty();
+}
+
+bool startsLikeJpeg(const QByteArray& bytes)
+{
+    return bytes.size() >= 4 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+           static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
+}
+
 } // namespace
+
+std::optional<QSize> ReadJpegSize(const QByteArray& head)
+{
+    if (!startsLikeJpeg(head)) return std::nullopt;
+    Decompressor d;
+    QSize size;
+    if (!readSize(d, head, size)) return std::nullopt;
+    return size;
+}
 
 std::optional<QImage> DecodePlainJpeg(const QByteArray& bytes, std::int64_t maxPixels,
                                       const std::function<bool(QSize)>& wholeSize)
 {
-    if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
-        static_cast<unsigned char>(bytes[1]) != 0xD8 || static_cast<unsigned char>(bytes[2]) != 0xFF)
-        return std::nullopt;
+    if (!startsLikeJpeg(bytes)) return std::nullopt;
     Decompressor d;
     QImage out;
     std::vector<JSAMPROW> rows;

@@ -25,3 +25,9 @@
 // says the caller wants it decoded otherwise, or libjpeg reports any warning or error.
 std::optional<QImage> DecodePlainJpeg(const QByteArray& bytes, std::int64_t maxPixels,
                                       const std::function<bool(QSize stored)>& wholeSize = {});
+
+// The stored size of the JPEG stream at the start of `head` (a file's first bytes, enough
+// to hold its header), read by libjpeg without decoding; nothing when the bytes are not
+// a JPEG or libjpeg warns or fails before the size (the caller's general reader then
+// says why).
+std::optional<QSize> ReadJpegSize(const QByteArray& head);

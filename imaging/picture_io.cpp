@@ -139,6 +139,10 @@ std::optional<QImage> readPlainJpeg(const QString& path, const PictureLoadOption
     });
 }
 
+// Enough of a JPEG file's start to hold its header (an EXIF block with a thumbnail
+// comes before the frame header and can be 64 KB).
+constexpr qint64 kJpegHeaderBytes = 256 * 1024;
+
 // Enough of a file's start for every format's signature.
 constexpr qint64 kSniffBytes = 4096;
 
@@ -209,6 +213,15 @@ Status CheckPictureHeader(const QString& path)
         if (header->stored.isEmpty()) return Failure(cannotRead(path, QStringLiteral("the data holds no picture")));
         if (exceedsPixelLimit(header->stored)) return Failure(tooLarge(path, header->stored));
         return {};
+    }
+    // A JPEG's header read by libjpeg directly, without the reader's plugin lookup. Only
+    // a size within the limit passes this way; anything else gets the reader's answer.
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const std::optional<QSize> size = ReadJpegSize(file.read(kJpegHeaderBytes));
+            if (size && !exceedsPixelLimit(*size)) return {};
+        }
     }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);

@@ -159,3 +159,67 @@ TEST(DecodePlainJpeg, RefusesPicturesAboveTheLimit)
 }
 
 } // namespace
+
+namespace {
+
+// CheckPictureHeader passes what LoadPicture can start to read and refuses the rest
+// with LoadPicture's message.
+TEST(CheckPictureHeader, AgreesWithLoadPictureBeforeDecoding)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray jpeg = jpegOf({photoLike(50, 30, 20)});
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        photoLike(20, 10, 21).save(&b, "PNG");
+    }
+    // A JPEG frame header claiming 20000 x 20000 pixels (400 megapixels).
+    QByteArray hugeJpeg = jpeg;
+    const int sof = hugeJpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    hugeJpeg[sof + 5] = char(0x4E);
+    hugeJpeg[sof + 6] = char(0x20);
+    hugeJpeg[sof + 7] = char(0x4E);
+    hugeJpeg[sof + 8] = char(0x20);
+    struct Case {
+        const char* name;
+        QByteArray bytes; // null: no file
+        bool passes;
+    };
+    const Case cases[] = {
+        {"a JPEG", jpeg, true},
+        {"a JPEG with an EXIF orientation", WithExifOrientation(jpeg, 6), true},
+        {"a JPEG cut short after its header", jpeg.left(jpeg.size() / 2), true},
+        {"a PNG", png, true},
+        {"a JPEG above the pixel limit", hugeJpeg, false},
+        // Qt's reader knows a JPEG by its signature and can tell no size: only the decode fails.
+        {"a JPEG signature and nothing else", QByteArray("\xFF\xD8\xFF\xE0", 4), true},
+        {"text", QByteArray("just some words"), false},
+        {"an empty file", QByteArray(""), false},
+        {"missing", QByteArray(), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("c%1.jpg").arg(n++));
+        if (!c.bytes.isNull()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        const Status checked = CheckPictureHeader(path);
+        EXPECT_EQ(checked.ok(), c.passes);
+        if (!checked.ok()) {
+            const Result<QImage> loaded = LoadPicture(path);
+            ASSERT_FALSE(loaded.ok());
+            EXPECT_EQ(checked.error(), loaded.error());
+        }
+    }
+    const Status folder = CheckPictureHeader(dir.path());
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.error(), LoadPicture(dir.path()).error());
+}
+
+} // namespace
