@@ -122,6 +122,10 @@ Result<QImage> readPicture(QImageReader& reader, const QString& name, const Pict
     return image;
 }
 
+// Enough of a JPEG file's start to hold its header (an EXIF block with a thumbnail
+// comes before the frame header and can be 64 KB).
+constexpr qint64 kJpegHeaderBytes = 256 * 1024;
+
 // A plain JPEG file (see DecodePlainJpeg) that is to be decoded whole, read directly into
 // the result's format: the same pixels as readPicture gives, without Qt's conversions.
 // Nothing for every other file, which readPicture then reads as before.
@@ -129,19 +133,16 @@ std::optional<QImage> readPlainJpeg(const QString& path, const PictureLoadOption
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    char signature[3];
-    if (file.peek(signature, 3) != 3 || static_cast<unsigned char>(signature[0]) != 0xFF ||
-        static_cast<unsigned char>(signature[1]) != 0xD8 || static_cast<unsigned char>(signature[2]) != 0xFF)
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    return DecodePlainJpeg(bytes, kMaxPicturePixels, [&options](QSize stored) {
+    QByteArray bytes = file.read(kJpegHeaderBytes);
+    const auto whole = [&options](QSize stored) {
         return !scaledDecodeSize(stored, /*quarterTurn=*/false, options).isValid();
-    });
+    };
+    // A photo to be decoded scaled is left to the reader before the rest is read.
+    const std::optional<QSize> stored = ReadJpegSize(bytes);
+    if (!stored || !whole(*stored)) return std::nullopt;
+    bytes += file.readAll();
+    return DecodePlainJpeg(bytes, kMaxPicturePixels, whole);
 }
-
-// Enough of a JPEG file's start to hold its header (an EXIF block with a thumbnail
-// comes before the frame header and can be 64 KB).
-constexpr qint64 kJpegHeaderBytes = 256 * 1024;
 
 // Enough of a file's start for every format's signature.
 constexpr qint64 kSniffBytes = 4096;
