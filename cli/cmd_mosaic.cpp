@@ -181,6 +181,8 @@ int cmdMosaicCreate(const QStringList& args)
     // the mosaic is drawn come back from the bytes that were read.
     ParkedTileMeasurements parked(ws->mtilelib, GetTilelibFileName(library));
     SparseParkedPages unusedAddons;
+    // One picture from a library of any size: tiles no cell uses are not decoded.
+    ws->renderPath = RenderPath::ParallelUsedTiles;
     if (Status st = ws->mtilelib.LoadTilelib(GetTilelibFileName(library)); !st) return fail(st.error());
     const double libraryTime = seconds(watch);
     watch.restart();

@@ -76,8 +76,10 @@ public:
     TPoint Cell_GetIdByMouse(float mx, float my, float scale) const;
     int Cell_GetAddonIdByMouse(float mx, float my, float scale) const;
 
-    // Colour sampling from the workspace's fullSizeImage.
-    void Cell_ReadColorFromMI_2017(Progress* Pbar = nullptr);
+    // Colour sampling from the workspace's fullSizeImage. The grid's rows are shared out
+    // over `threads` threads (0: one per core; 1: the plain row-by-row loop on the calling
+    // thread, the definition); every cell is read on its own, so the result is the same.
+    void Cell_ReadColorFromMI_2017(Progress* Pbar = nullptr, int threads = 0);
     void AddonCell_ReadColorFromMI_2017(Progress* Pbar = nullptr);
 
     // Tile search.

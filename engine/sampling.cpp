@@ -8,8 +8,12 @@
 #include "imaging/color_convert.h"
 #include "imaging/color_measure.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,14 +71,31 @@ void readCellColor(TCell& cell, const QImage& image, double scale, double enhanc
 
 } // namespace
 
-void TMosaicProject::Cell_ReadColorFromMI_2017(Progress* /*Pbar*/)
+void TMosaicProject::Cell_ReadColorFromMI_2017(Progress* /*Pbar*/, int threads)
 {
     const QImage& image = ws().fullSizeImage;
     const double scale = ws().mainImageScale;
     const int rows = gridRowCount(cfg), cols = gridColumnCount(cfg);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x)
-            readCellColor(Cells[y][x], image, scale, cfg.SrcColorEnhance);
+    const auto readRows = [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            for (int x = 0; x < cols; ++x)
+                readCellColor(Cells[y][x], image, scale, cfg.SrcColorEnhance);
+    };
+    if (threads <= 0) threads = std::max(1, QThread::idealThreadCount());
+    // Below a few hundred cells a thread costs more than it saves.
+    constexpr int kCellsPerThread = 256;
+    threads = std::min({threads, rows, std::max(1, rows * cols / kCellsPerThread)});
+    if (threads <= 1) {
+        readRows(0, rows);
+        return;
+    }
+    // Blocks of whole rows; each cell reads the shared image and writes only itself.
+    {
+        std::vector<std::jthread> helpers;
+        for (int k = 1; k < threads; ++k)
+            helpers.emplace_back(readRows, rows * k / threads, rows * (k + 1) / threads);
+        readRows(0, rows / threads);
+    }
 }
 
 void TMosaicProject::AddonCell_ReadColorFromMI_2017(Progress* /*Pbar*/)

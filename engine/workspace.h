@@ -49,8 +49,10 @@ struct TworkplanCfg {
 // loops (the definition the fast path is tested against) on request.
 enum class SearchPath { Accelerated, Reference };
 // Which implementation Draw_FinalMosaic runs: the parallel one by default, the plain
-// loop on request.
-enum class RenderPath { Parallel, Plain };
+// loop on request. ParallelUsedTiles is the parallel render that decodes only the tiles
+// some cell uses (the same picture; an unused tile's file is only checked), for a
+// command that makes one picture from a large library.
+enum class RenderPath { Parallel, Plain, ParallelUsedTiles };
 
 class Workspace {
 public:

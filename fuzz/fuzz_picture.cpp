@@ -1,10 +1,12 @@
 // Pictures from the fuzzer's bytes through the one picture reader, in full and decoded
 // for a small drawing size; then the measurement and resampling a loaded tile photo
-// goes through.
+// goes through. The direct JPEG read (what LoadPicture uses for plain JPEG files) must
+// give exactly what the general reader gives whenever it takes the bytes.
 
 #include "fuzz/fuzz_support.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/color_measure.h"
+#include "imaging/jpeg_codec.h"
 #include "imaging/picture_io.h"
 
 namespace {
@@ -38,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             usePicture(*picture);
         else
             FuzzCheckRefusal(picture.error(), name);
+    }
+    if (const std::optional<QImage> direct = DecodePlainJpeg(bytes, kMaxPicturePixels)) {
+        const Result<QImage> general = LoadPictureFromBytes(bytes, name);
+        FuzzCheck(general.ok(), "a JPEG the direct read takes is read by the general reader too");
+        if (general) FuzzCheck(*general == *direct, "the direct JPEG read gives the general reader's pixels");
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "imaging/picture_io.h"
 
 #include "imaging/heif_encoding.h"
+#include "imaging/jpeg_codec.h"
 #include "imaging/vips_pictures.h"
 #include "platform/file_io.h"
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -121,6 +123,28 @@ Result<QImage> readPicture(QImageReader& reader, const QString& name, const Pict
     return image;
 }
 
+// Enough of a JPEG file's start to hold its header (an EXIF block with a thumbnail
+// comes before the frame header and can be 64 KB).
+constexpr qint64 kJpegHeaderBytes = 256 * 1024;
+
+// A plain JPEG file (see DecodePlainJpeg) that is to be decoded whole, read directly into
+// the result's format: the same pixels as readPicture gives, without Qt's conversions.
+// Nothing for every other file, which readPicture then reads as before.
+std::optional<QImage> readPlainJpeg(const QString& path, const PictureLoadOptions& options)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray bytes = file.read(kJpegHeaderBytes);
+    const auto whole = [&options](QSize stored) {
+        return !scaledDecodeSize(stored, /*quarterTurn=*/false, options).isValid();
+    };
+    // A photo to be decoded scaled is left to the reader before the rest is read.
+    const std::optional<QSize> stored = ReadJpegSize(bytes);
+    if (!stored || !whole(*stored)) return std::nullopt;
+    bytes += file.readAll();
+    return DecodePlainJpeg(bytes, kMaxPicturePixels, whole);
+}
+
 // Enough of a file's start for every format's signature.
 constexpr qint64 kSniffBytes = 4096;
 
@@ -178,8 +202,39 @@ Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& option
     if (!info.exists()) return Result<QImage>::failure(cannotRead(path, QStringLiteral("file not found")));
     if (!info.isFile()) return Result<QImage>::failure(cannotRead(path, QStringLiteral("not a file")));
     if (imaging::IsVipsPicture(headOfFile(path))) return readVipsPicture({path, QByteArray()}, path, options);
+    if (std::optional<QImage> plain = readPlainJpeg(path, options)) return std::move(*plain);
     QImageReader reader(path);
     return readPicture(reader, path, options);
+}
+
+Status CheckPictureHeader(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) return Failure(cannotRead(path, QStringLiteral("file not found")));
+    if (!info.isFile()) return Failure(cannotRead(path, QStringLiteral("not a file")));
+    if (imaging::IsVipsPicture(headOfFile(path))) {
+        const Result<imaging::VipsPictureHeader> header = imaging::ReadVipsPictureHeader({path, QByteArray()});
+        if (!header.ok()) return Failure(cannotRead(path, header.error()));
+        if (header->stored.isEmpty()) return Failure(cannotRead(path, QStringLiteral("the data holds no picture")));
+        if (exceedsPixelLimit(header->stored)) return Failure(tooLarge(path, header->stored));
+        return {};
+    }
+    // A JPEG's header read by libjpeg directly, without the reader's plugin lookup. Only
+    // a size within the limit passes this way; anything else gets the reader's answer.
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const std::optional<QSize> size = ReadJpegSize(file.read(kJpegHeaderBytes));
+            if (size && !exceedsPixelLimit(*size)) return {};
+        }
+    }
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    if (!reader.canRead()) return Failure(cannotRead(path, reader.errorString()));
+    const QSize stored = reader.size();
+    if (stored.isValid() && exceedsPixelLimit(stored)) return Failure(tooLarge(path, stored));
+    return {};
 }
 
 std::int64_t PictureDecodeBytes(const QString& path, const PictureLoadOptions& options)

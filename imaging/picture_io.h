@@ -61,6 +61,12 @@ struct PictureLoadOptions {
 // file, with the path in the message.
 Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& options = {});
 
+// The checks LoadPicture makes before it decodes: the file exists, is a file, holds a
+// picture format it reads (decided by the content) and its size, read from the header,
+// is within the limit. Fails with the message LoadPicture would give for each of these.
+// A file that passes can still fail to decode (damaged data after the header).
+Status CheckPictureHeader(const QString& path);
+
 // The bytes the pixels of LoadPicture(path, options) take (4 per pixel of the size it
 // decodes at, scaled decoding included), read from the file's header without decoding,
 // so that callers can bound the memory of decodes running at once. 0 when the header

@@ -259,8 +259,8 @@ void PaintMosaicBackground(const RenderInputs& in, Canvas& canvas, const QRectF&
 Status Draw_FinalMosaic(const RenderInputs& in, Canvas& canvas, int /*drawMode*/, double scale, Progress* pbar,
                         FinalMosaicCounters* counters)
 {
-    if (in.renderPath == RenderPath::Parallel) return DrawFinalMosaicParallel(in, canvas, scale, pbar, counters);
-    return DrawFinalMosaicPlain(in, canvas, scale, pbar, counters);
+    if (in.renderPath == RenderPath::Plain) return DrawFinalMosaicPlain(in, canvas, scale, pbar, counters);
+    return DrawFinalMosaicParallel(in, canvas, scale, pbar, counters);
 }
 
 Status DrawFinalMosaicPlain(const RenderInputs& in, Canvas& canvas, double scale, Progress* pbar,

@@ -140,6 +140,7 @@ void PaintMosaicBackground(const RenderInputs& in, Canvas& canvas, const QRectF&
 // consulted; callers pass 50). Progress i * 100 / Count before tile i, events pumped
 // once per tile, progress 0 at the end. `counters`, when given, is added to. Runs
 // DrawFinalMosaicParallel unless the workspace's renderPath asks for the plain loop.
+// Tiles no cell uses are decoded too, unless renderPath is ParallelUsedTiles.
 Status Draw_FinalMosaic(const RenderInputs& in, Canvas& canvas, int drawMode, double scale, Progress* pbar,
                         FinalMosaicCounters* counters = nullptr);
 
@@ -155,7 +156,11 @@ Status DrawFinalMosaicPlain(const RenderInputs& in, Canvas& canvas, double scale
 // plain order, reports progress and pumps events at the same points. A mask is
 // stretched once per render instead of once per cell. At most a few tiles are prepared
 // ahead of the drawing, so the memory stays a few megabytes above the canvas. A tile
-// that fails to load stops the render at that tile, as the plain loop does.
+// that fails to load stops the render at that tile, as the plain loop does. With
+// RenderPath::ParallelUsedTiles a tile no cell uses is not decoded (it adds nothing to
+// the picture): only its file's header is checked (CheckPictureHeader), so a missing or
+// unreadable file still stops the render there; damaged data after a valid header goes
+// unnoticed in an unused tile.
 Status DrawFinalMosaicParallel(const RenderInputs& in, Canvas& canvas, double scale, Progress* pbar,
                                FinalMosaicCounters* counters = nullptr, int threads = 0);
 

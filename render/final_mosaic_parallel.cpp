@@ -2,11 +2,13 @@
 // (DrawFinalMosaicPlain) is the definition: the same placements are drawn onto the
 // canvas in the same order with the same pictures, so the result is the same bitmap.
 //
-// Work is cut into one unit per tile: load and prepare the tile bitmap, then for each
-// of its cells the adjusted, masked, rotated picture, already area-averaged to the size
-// it is drawn at (the filtering DrawScaled would do while drawing). Worker threads take
-// units in tile order, at most a window ahead of the drawing (the ordered pipeline); the
-// calling thread takes each unit in turn and only places its pictures.
+// Work is cut into one unit per tile: load and prepare the tile bitmap (with
+// RenderPath::ParallelUsedTiles only for a tile some cell uses; an unused tile's file is
+// only checked), then for each of its cells the adjusted, masked, rotated picture,
+// already area-averaged to the size it is drawn at (the filtering DrawScaled would do
+// while drawing). Worker threads take units in tile order, at most a window ahead of
+// the drawing (the ordered pipeline); the calling thread takes each unit in turn and
+// only places its pictures.
 
 #include "render/final_mosaic.h"
 
@@ -15,6 +17,7 @@
 #include "engine/workspace.h"
 #include "imaging/area_resample.h"
 #include "imaging/bitmap_ops.h"
+#include "imaging/picture_io.h"
 #include "imaging/shapes.h"
 #include "platform/ordered_pipeline.h"
 
@@ -26,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -137,6 +141,7 @@ struct UnitInputs {
     const std::map<const QImage*, QImage>& stretchedMasks;
     QPointF offset;                     // added to every placement
     bool skipUnusedTiles;               // a part loads only the tiles it draws
+    bool checkUnusedTiles;              // the whole picture only checks the unused tiles' files
     bool alignToPixels;                 // see FinalMosaicPart
     const TileBitmapSource& tileSource; // empty: PrepareTileBitmap
 };
@@ -161,18 +166,39 @@ void copyInto(QImage& scratch, const QImage& tile)
     std::memcpy(scratch.bits(), tile.constBits(), static_cast<std::size_t>(tile.sizeInBytes()));
 }
 
-void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
+// The tile bitmap, or nothing with the unit's status set.
+std::optional<QImage> loadTile(const UnitInputs& u, int i, Unit& unit)
 {
-    const std::vector<Job>& jobs = u.jobs[std::size_t(i)];
-    if (u.skipUnusedTiles && jobs.empty()) return;
     const auto loadStart = std::chrono::steady_clock::now();
     Result<QImage> tile = u.tileSource ? u.tileSource(i, u.tileSize) : PrepareTileBitmap(u.in, i, u.tileSize);
     unit.loadNanos = nanosSince(loadStart);
     if (!tile) {
         unit.status = Failure(tile.error());
-        return;
+        return std::nullopt;
     }
     unit.loaded = true;
+    return std::move(*tile);
+}
+
+void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
+{
+    const std::vector<Job>& jobs = u.jobs[std::size_t(i)];
+    if (jobs.empty()) {
+        // A tile no cell uses adds nothing to the picture. A part skips it; the whole
+        // picture loads it, as the plain loop does, or with checkUnusedTiles only checks
+        // its file, so that a missing or unreadable one still stops the render here.
+        if (u.skipUnusedTiles) return;
+        if (!u.checkUnusedTiles) {
+            loadTile(u, i, unit);
+            return;
+        }
+        const auto checkStart = std::chrono::steady_clock::now();
+        if (Status st = CheckPictureHeader(u.in.mtilelib.GetFullName(i)); !st) unit.status = st;
+        unit.loadNanos = nanosSince(checkStart);
+        return;
+    }
+    const std::optional<QImage> tile = loadTile(u, i, unit);
+    if (!tile) return;
     const auto prepareStart = std::chrono::steady_clock::now();
     unit.draws.reserve(jobs.size());
     for (const Job& job : jobs) {
@@ -281,6 +307,7 @@ Status drawPipelined(const RenderInputs& in, Canvas& canvas, double scale, Progr
                             stretchedMasks,
                             part ? -part->area.topLeft() : QPointF(),
                             /*skipUnusedTiles=*/part != nullptr,
+                            /*checkUnusedTiles=*/in.renderPath == RenderPath::ParallelUsedTiles,
                             /*alignToPixels=*/part && part->alignToPixels,
                             part ? part->tileSource : kNoSource};
 

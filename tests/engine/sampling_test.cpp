@@ -224,3 +224,57 @@ TEST_F(CellColour, GridAndAddOnReadingsVisitOnlyTheirOwnCells)
 }
 
 } // namespace
+
+namespace {
+
+// The rows shared out over threads give every cell the bytes the plain loop gives.
+TEST(CellColourThreads, EveryThreadCountReadsThePlainColours)
+{
+    struct Case {
+        const char* name;
+        int cols, rows;
+        float side;
+        double enhance;
+        int imageW, imageH; // fullSizeImage; the canvas is twice its size
+    };
+    const Case cases[] = {
+        {"one row of many cells", 100, 1, 8, 1.0, 400, 4},
+        {"48 x 48 cells", 48, 48, 10, 1.3, 240, 240},
+        {"100 x 100 cells, strong enhance", 100, 100, 6, 2.0, 300, 300},
+        {"more columns than rows, grid over the edge", 90, 7, 12, 1.0, 500, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.imageW, c.imageH, QImage::Format_ARGB32_Premultiplied);
+        std::uint32_t state = 12345;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                state = state * 1664525u + 1013904223u;
+                image.setPixel(x, y, 0xFF000000u | ((x * 255 / c.imageW) << 16) | ((y * 255 / c.imageH) << 8) |
+                                         (state >> 24));
+            }
+        std::vector<std::vector<TimgColorInfo>> results;
+        for (const int threads : {1, 2, 3, 0}) {
+            auto ws = std::make_unique<Workspace>();
+            TMosaicProject& prj = ws->mproject;
+            SetUpGrid(prj, c.cols, c.rows, c.side);
+            prj.cfg.SrcColorEnhance = c.enhance;
+            ws->fullSizeImage = image;
+            ws->mainImageScale = 0.5;
+            prj.Cell_ReadColorFromMI_2017(nullptr, threads);
+            std::vector<TimgColorInfo> cells;
+            for (int y = 0; y < c.rows; ++y)
+                for (int x = 0; x < c.cols; ++x)
+                    cells.push_back(prj.Cells[y][x].ICinfo);
+            results.push_back(std::move(cells));
+        }
+        ASSERT_NE(results[0].front().ci1.rgb, results[0].back().ci1.rgb); // the cells differ
+        for (std::size_t k = 1; k < results.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "run " << k);
+            ASSERT_EQ(results[k].size(), results[0].size());
+            EXPECT_EQ(std::memcmp(results[k].data(), results[0].data(), results[0].size() * sizeof(TimgColorInfo)), 0);
+        }
+    }
+}
+
+} // namespace

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -73,7 +75,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Workspace> ws = std::make_unique<Workspace>();
 
-    void library(int tiles)
+    void library(int tiles, const QString& folder = QStringLiteral("lib"))
     {
         std::vector<FixtureTile> list;
         for (int i = 0; i < tiles; ++i) {
@@ -85,7 +87,7 @@ protected:
                                 QColor::fromHsv(i * 91 % 360, 120, 120), QColor::fromHsv(i * 13 % 360, 250, 60));
             list.push_back(t);
         }
-        ASSERT_TRUE(UseLibrary(*ws, dir.filePath(QStringLiteral("lib")), list));
+        ASSERT_TRUE(UseLibrary(*ws, dir.filePath(folder), list));
     }
     void mainImage()
     {
@@ -235,6 +237,97 @@ TEST_F(FinalMosaicParallel, StopsAtAMissingTileLikeThePlainLoop)
         EXPECT_EQ(compare(plain.view, fast.view).pixels, 0); // tiles 0..2 drawn, no more
         EXPECT_EQ(plain.progress, fast.progress);
         EXPECT_EQ(plain.counters.tilesLoaded, fast.counters.tilesLoaded);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace final_render_test;
+
+// With RenderPath::ParallelUsedTiles the tiles no cell uses are not decoded: the same
+// picture, progress and events as the plain loop, fewer tiles loaded, and a missing or
+// unreadable unused tile still stops the render at that tile with the plain loop's
+// message.
+TEST_F(FinalMosaicParallel, DecodesOnlyTheUsedTilesWhenAsked)
+{
+    struct Case {
+        const char* name;
+        int unusedBroken;    // index of an unused tile made broken, or -1
+        bool removeIt;       // removed (else: its bytes replaced by text)
+        bool damagedAfterHeader; // a valid header with garbage after it: not noticed
+    };
+    const Case cases[] = {
+        {"every tile readable", -1, false, false},
+        {"an unused tile missing", 4, true, false},
+        {"an unused tile not a picture", 7, false, false},
+        {"an unused tile damaged after its header", 4, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ws = std::make_unique<Workspace>();
+        MakeGridProject(*ws, 6, 5, 30);
+        library(9, QString::fromLatin1(c.name)); // a library of its own for every case
+        PlainOptions(*ws, 0xFF000000);
+        ws->moptions.ColorAdjust = 0.4;
+        ws->moptions.AlphaBlend = 0.25;
+        mainImage();
+        // Tiles 0, 2, 5, 6 and 8 are used; 1, 3, 4 and 7 are not.
+        const int used[] = {0, 2, 5, 6, 8};
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x)
+                SetCellTile(*ws, x, y, used[(x + 2 * y) % 5]);
+        ws->renderPath = RenderPath::Plain;
+        const Rendered intact = render(*ws, 0);
+        ASSERT_TRUE(intact.status.ok());
+        if (c.unusedBroken >= 0) {
+            const QString file = ws->mtilelib.GetFullName(c.unusedBroken);
+            if (c.removeIt) {
+                ASSERT_TRUE(QFile::remove(file));
+            } else {
+                QFile f(file);
+                QByteArray bytes;
+                if (c.damagedAfterHeader) {
+                    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                    bytes = f.readAll();
+                    f.close();
+                    bytes = bytes.left(60) + QByteArray(bytes.size(), '\x17');
+                } else {
+                    bytes = "not a picture at all";
+                }
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(bytes);
+            }
+        }
+        const Rendered plain = render(*ws, 0);
+        ws->renderPath = RenderPath::ParallelUsedTiles;
+        // The used tiles before the broken one.
+        const int usedBefore = int(std::count_if(std::begin(used), std::end(used),
+                                                 [&](int t) { return t < c.unusedBroken; }));
+        for (const int threads : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            const Rendered fast = render(*ws, threads);
+            // The plain loop decodes a damaged unused tile and stops there; here the
+            // picture of the used tiles is drawn whole, as from the intact library.
+            const Rendered& expected = c.damagedAfterHeader ? intact : plain;
+            if (c.damagedAfterHeader) {
+                EXPECT_FALSE(plain.status.ok());
+            }
+            ASSERT_EQ(expected.status.ok(), fast.status.ok());
+            EXPECT_EQ(compare(expected.view, fast.view).pixels, 0);
+            EXPECT_EQ(expected.progress, fast.progress);
+            EXPECT_EQ(expected.pumps, fast.pumps);
+            EXPECT_EQ(expected.counters.cellsDrawn, fast.counters.cellsDrawn);
+            if (!expected.status.ok()) {
+                EXPECT_EQ(expected.status.error(), fast.status.error());
+                EXPECT_EQ(fast.counters.tilesLoaded, usedBefore);
+                EXPECT_EQ(expected.counters.tilesLoaded, c.unusedBroken);
+            } else {
+                EXPECT_EQ(expected.counters.tilesLoaded, 9);
+                EXPECT_EQ(fast.counters.tilesLoaded, 5);
+            }
+        }
     }
 }
 
