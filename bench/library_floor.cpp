@@ -10,6 +10,7 @@
 // (untimed) in batches and encoded again (timed), so the encoder sees the pixels it saw
 // when the library was built. Prints one line: FLOOR seconds=S photos=N threads=T.
 
+#include "bench/tool_args.h"
 #include "imaging/picture_io.h"
 #include "platform/file_io.h"
 
@@ -31,13 +32,6 @@ namespace {
 
 // Ready tiles decoded ahead at once: 100 of 400 x 400 hold 64 MB.
 constexpr int kBatch = 100;
-
-int intArg(int argc, char** argv, const char* name, int fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-    return fallback;
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 // landscape or, with --photo-from, the largest centred square of FILE scaled to the
 // photo size.
 
+#include "bench/tool_args.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/picture_io.h"
 
@@ -126,20 +127,6 @@ QImage landscape(std::mt19937& rng, int side)
     p.end();
     addGrain(img, rng, 4);
     return img;
-}
-
-int intArg(int argc, char** argv, const char* name, int fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-    return fallback;
-}
-
-const char* textArg(int argc, char** argv, const char* name)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
-    return nullptr;
 }
 
 } // namespace

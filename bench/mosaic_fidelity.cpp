@@ -7,6 +7,8 @@
 // usage: mosaic_fidelity PHOTO MOSAIC [--cols 100] [--rows 100]
 // prints "mean_delta_e=<value>" and exits 0, or a message and 1.
 
+#include "bench/tool_args.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -71,13 +73,6 @@ std::vector<Lab> cellSamples(const QImage& img, int cols, int rows)
         out[c] = linearToLab(sum[3 * c] / n, sum[3 * c + 1] / n, sum[3 * c + 2] / n);
     }
     return out;
-}
-
-int intArg(int argc, char** argv, const char* name, int fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-    return fallback;
 }
 
 } // namespace

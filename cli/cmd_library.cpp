@@ -89,6 +89,20 @@ std::unique_ptr<TTilelib> loadLibrary(const QString& folder, QString& error)
     return lib;
 }
 
+// For the commands whose one argument is a library folder: the library loaded, or null
+// with the reason already printed.
+std::unique_ptr<TTilelib> loadTheLibraryArgument(const QStringList& args, QString& folder)
+{
+    CliArgs a(args, {}, {});
+    folder = a.positional(0, "library folder");
+    if (a.positional().size() > 1)
+        throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(a.positional()[1])};
+    QString error;
+    std::unique_ptr<TTilelib> lib = loadLibrary(folder, error);
+    if (!lib) printError(error);
+    return lib;
+}
+
 } // namespace
 
 int cmdLibraryCreate(const QStringList& args)
@@ -239,16 +253,9 @@ int cmdLibraryList(const QStringList& args)
 
 int cmdLibraryPreview(const QStringList& args)
 {
-    CliArgs a(args, {}, {});
-    const QString folder = a.positional(0, "library folder");
-    if (a.positional().size() > 1)
-        throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(a.positional()[1])};
-    QString error;
-    std::unique_ptr<TTilelib> lib = loadLibrary(folder, error);
-    if (!lib) {
-        printError(error);
-        return kExitError;
-    }
+    QString folder;
+    std::unique_ptr<TTilelib> lib = loadTheLibraryArgument(args, folder);
+    if (!lib) return kExitError;
     if (Status s = lib->BuildPreview(); !s.ok()) {
         printError(s.error());
         return kExitError;
@@ -259,16 +266,9 @@ int cmdLibraryPreview(const QStringList& args)
 
 int cmdLibrarySimilar(const QStringList& args)
 {
-    CliArgs a(args, {}, {});
-    const QString folder = a.positional(0, "library folder");
-    if (a.positional().size() > 1)
-        throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(a.positional()[1])};
-    QString error;
-    std::unique_ptr<TTilelib> lib = loadLibrary(folder, error);
-    if (!lib) {
-        printError(error);
-        return kExitError;
-    }
+    QString folder;
+    std::unique_ptr<TTilelib> lib = loadTheLibraryArgument(args, folder);
+    if (!lib) return kExitError;
     const std::vector<SimilarTileGroup> groups = FindSimilarTiles(*lib);
     printLine(QStringLiteral("group\ttile\tfile"));
     int photos = 0;
