@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
+
 class PrintExportDialogTest : public QObject {
     Q_OBJECT
 private:
@@ -79,6 +81,29 @@ private slots:
             const QString text = Control<QLabel>(d, "lb_sharpness")->text();
             QVERIFY2(text.endsWith("each cell is 100 pixels. Tiles are drawn from the original photos."), qPrintable(text));
             QVERIFY2(!text.contains("upscaled"), qPrintable(text));
+        }
+
+        // The way not chosen is greyed and follows: by pixels per cell, the print width at
+        // the DPI shown; by print size, the pixels per cell.
+        {
+            auto* width = Control<QDoubleSpinBox>(d, "sb_printwidth");
+            auto* cellPx = Control<QSpinBox>(d, "sb_cellpx");
+            Control<QSpinBox>(d, "sb_dpi")->setValue(200);
+            QVERIFY(!width->isEnabled());
+            QVERIFY(cellPx->isEnabled());
+            QCOMPARE(width->value(), std::round(size.width() * 25.4 / 200 * 10) / 10);
+            Control<QRadioButton>(d, "rb_printsize")->click();
+            QVERIFY(width->isEnabled());
+            QVERIFY(!cellPx->isEnabled());
+            // The same picture, described the other way.
+            QCOMPARE(cellPx->value(), 100);
+            QVERIFY2(Control<QLabel>(d, "lb_outputsize")->text().contains(
+                         QString("%1 x %2 pixels").arg(size.width()).arg(size.height())),
+                     qPrintable(Control<QLabel>(d, "lb_outputsize")->text()));
+            // Twice as wide at the same DPI: twice the pixels per cell (the width is kept to
+            // a tenth of a millimetre).
+            width->setValue(width->value() * 2);
+            QVERIFY2(std::abs(cellPx->value() - 200) <= 1, qPrintable(QString::number(cellPx->value())));
         }
 
         // Print width and DPI: a width in inch at 100 DPI.

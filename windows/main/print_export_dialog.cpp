@@ -154,6 +154,7 @@ void TfPrintExport::updateInfo()
     const TprojectCFG& cfg = ws.mproject.cfg;
     const double s = scale();
     const QSize size = PrintPictureSize(cfg, s);
+    showTheOtherWay(size, cfg.CellWdf * s);
     const PrintFormat format = kFormats[std::max(0, m_format->currentIndex())].format;
     const double heightMm = cfg.FullWidthF > 0
                                 ? (m_unit->currentIndex() == 1 ? m_width->value() * kMmPerInch : m_width->value()) *
@@ -203,6 +204,25 @@ void TfPrintExport::updateInfo()
     }
     if (!text.isEmpty()) text += QStringLiteral(" Tiles are drawn %1.").arg(TileSourceText(fromOriginals, tiles));
     m_sharpness->setText(text);
+}
+
+void TfPrintExport::showTheOtherWay(QSize size, double cellPx)
+{
+    // The fields of the way not chosen are greyed and follow the chosen one, so that
+    // everything the dialog shows describes the same picture: by print size the pixels
+    // per cell it gives; by pixels per cell the print width at the DPI shown.
+    const bool byCell = m_byCell->isChecked();
+    m_cellPx->setEnabled(byCell);
+    m_width->setEnabled(!byCell);
+    m_unit->setEnabled(!byCell);
+    if (!byCell) {
+        const QSignalBlocker block(m_cellPx);
+        m_cellPx->setValue(std::max(1, int(std::lround(cellPx))));
+    } else if (m_dpi->value() > 0 && size.width() > 0) {
+        const double mm = size.width() * kMmPerInch / m_dpi->value();
+        const QSignalBlocker block(m_width);
+        m_width->setValue(m_unit->currentIndex() == 1 ? mm / kMmPerInch : mm);
+    }
 }
 
 void TfPrintExport::exportClick()

@@ -39,6 +39,7 @@ public:
 
 private:
     void updateInfo();
+    void showTheOtherWay(QSize size, double cellPx);
     WindowContext& m_app;
     QRadioButton* m_byPrint = nullptr;
     QRadioButton* m_byCell = nullptr;
