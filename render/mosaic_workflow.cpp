@@ -187,8 +187,10 @@ void PrepareSimilarTiles(Workspace& ws)
 }
 
 namespace {
+// `coloursRead`: the cells' colours were just read from this crop at this size (the size
+// step before a create does it), so the photo is not cropped and read a second time.
 Status renderMosaic(Workspace& ws, const NewProjectSettings& s, const CropState& crop, QString* timeLabel,
-                    MosaicPhaseTimes* phases)
+                    MosaicPhaseTimes* phases, bool coloursRead = false)
 {
     TMosaicProject& p = ws.mproject;
     QElapsedTimer watch;
@@ -198,8 +200,10 @@ Status renderMosaic(Workspace& ws, const NewProjectSettings& s, const CropState&
     BuildPatternShapeMasks(ws.shapeMasks, p.patterncfg);
     ws.mtilelib.ZeroUsecount();
     p.cell_ClearTileID();
-    MakeFullSize(ws, crop.cropRect);
-    p.Cell_ReadColorFromMI_2017(nullptr);
+    if (!coloursRead) {
+        MakeFullSize(ws, crop.cropRect);
+        p.Cell_ReadColorFromMI_2017(nullptr);
+    }
     if (timeLabel) *timeLabel += QStringLiteral("ReadColor") + ms(watch);
     if (phases) phases->colours += seconds(watch);
     watch.restart();
@@ -267,12 +271,14 @@ Status CreateMosaicCommand(Workspace& ws, const NewProjectSettings& s, const Cro
     const int count = std::min(ws.mtilelib.Count, kTileCountMax);
     for (int i = 0; i < count; ++i)
         ws.mtilelib.ItemEnable[i] = 1;
-    if (ws.mproject.SizeChanged) {
+    const bool sized = ws.mproject.SizeChanged;
+    if (sized) {
         if (Status st = PreviewPipeline(ws, s, crop, cellPreviewSize, PreviewTarget::None, {}, nullptr); !st) return st;
     }
     if (phases) phases->colours += seconds(watch);
+    // The same settings give the same sizes, so colours read just above still hold.
     SizeUpdate(ws, s, cellPreviewSize);
-    if (Status st = renderMosaic(ws, s, crop, timeLabel, phases); !st) return st;
+    if (Status st = renderMosaic(ws, s, crop, timeLabel, phases, sized); !st) return st;
     if (searched) searched();
     // The drawing is timed on its own, so each figure follows its own step.
     watch.restart();

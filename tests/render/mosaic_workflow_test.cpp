@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -202,6 +204,60 @@ TEST(CreateMosaicCommand, ANewTileSizeIsLaidOutAgainBeforeTheSearch)
     ASSERT_TRUE(CreateMosaicCommand(*f.ws, s, crop, QSize(400, 400), view, nullptr, nullptr).ok());
     EXPECT_FLOAT_EQ(before, 62);
     EXPECT_FLOAT_EQ(f.ws->mproject.Cells[0][1].CellRectReal.Left, 32);
+}
+
+TEST(CreateMosaicCommand, CellsCarryTheColoursOfTheCropAndSizeTheyAreCreatedWith)
+{
+    // Each create follows a preview of another crop; with a new size the create lays out
+    // and reads anew itself, without one it reads the crop it is given.
+    struct Case {
+        const char* name;
+        TRectF crop;
+        double tileWidth; // 0: the size of the preview
+    };
+    const Case cases[] = {
+        {"whole photo, same size", TRectF{0, 0, 400, 400}, 0},
+        {"top-left quarter, same size", TRectF{0, 0, 200, 200}, 0},
+        {"whole photo, new size", TRectF{0, 0, 400, 400}, 30},
+        {"off-centre band, new size", TRectF{50, 120, 350, 260}, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.loadLibrary();
+        f.loadPhoto();
+        NewProjectSettings s;
+        s.horizontalCount = 7;
+        s.verticalCount = 5;
+        s.repeatRadiusOn = false;
+        s.ditherOn = false; // the search's error diffusion would change the colours read
+        CropState other;
+        other.cropRect = TRectF{200, 200, 400, 400};
+        ASSERT_TRUE(PreviewPipeline(*f.ws, s, other, QSize(400, 400), PreviewTarget::None, {}, nullptr).ok());
+
+        CropState crop;
+        crop.cropRect = c.crop;
+        if (c.tileWidth > 0) {
+            s.tileWidth = c.tileWidth;
+            SizeUpdate(*f.ws, s, QSize(400, 400));
+        }
+        QImage view;
+        ASSERT_TRUE(CreateMosaicCommand(*f.ws, s, crop, QSize(400, 400), view, nullptr, nullptr).ok());
+        std::vector<TimgColorInfo> created;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                created.push_back(f.ws->mproject.Cells[y][x].ICinfo);
+
+        // Read afresh from the same crop at the same size.
+        MakeFullSize(*f.ws, crop.cropRect);
+        f.ws->mproject.Cell_ReadColorFromMI_2017(nullptr, 1);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                EXPECT_EQ(std::memcmp(&created[size_t(y * 7 + x)], &f.ws->mproject.Cells[y][x].ICinfo,
+                                      sizeof(TimgColorInfo)),
+                          0)
+                    << x << "," << y;
+    }
 }
 
 TEST(PreviewPipeline, APreviewAfterASearchClearsTheTiles)
