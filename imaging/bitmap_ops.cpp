@@ -177,19 +177,20 @@ void drawInBands(QPainter& painter, QSize size, const PreparedScaledDraw& prepar
 
 } // namespace
 
+QRectF CentredFillPart(qint64 w, qint64 h, int W, int H)
+{
+    if (h * W >= H * w) {
+        const double d = static_cast<double>(h * W - H * w) / (2.0 * W);
+        return QRectF(QPointF(0, d), QPointF(w, h - d));
+    }
+    const double d = static_cast<double>(H * w - h * W) / (2.0 * H);
+    return QRectF(QPointF(d, 0), QPointF(w - d, h));
+}
+
 QImage ResizeFill(const QImage& src, int W, int H)
 {
     if (W <= 0 || H <= 0) return QImage();
-    const qint64 w = src.width();
-    const qint64 h = src.height();
-    QRectF part(0, 0, w, h);
-    if (h * W >= H * w) {
-        const double d = static_cast<double>(h * W - H * w) / (2.0 * W);
-        part = QRectF(QPointF(0, d), QPointF(w, h - d));
-    } else {
-        const double d = static_cast<double>(H * w - h * W) / (2.0 * H);
-        part = QRectF(QPointF(d, 0), QPointF(w - d, h));
-    }
+    const QRectF part = CentredFillPart(src.width(), src.height(), W, H);
     QImage dst = newWorkingBitmap(W, H, 0);
     if (!src.isNull()) {
         // Tiles are fitted on the render's worker threads, one per core: see drawInBands.

@@ -72,6 +72,10 @@ inline void DrawScaled(Canvas& canvas, const QRectF& dstRect, const QImage& src,
     DrawScaled(canvas, dstRect, src, QRectF(src.rect()), opacity);
 }
 
+// The centred part of a w x h picture with the proportions W : H, the part ResizeFill
+// below shows (callers that must take the same part of another picture use it too).
+QRectF CentredFillPart(qint64 w, qint64 h, int W, int H);
+
 // A W x H bitmap showing the largest centred part of `src` with the proportions W : H,
 // scaled to fill it. With w x h the source size: when h*W >= H*w (integer products) strips
 // of d = (h*W - H*w) / (2*W) source pixels (fractional) are cut from top and bottom,

@@ -17,18 +17,6 @@
 
 namespace {
 
-// The centred part of a w x h picture with the proportions W : H, exactly as ResizeFill
-// takes it (the same integer products, the same division).
-QRectF centredPart(qint64 w, qint64 h, int W, int H)
-{
-    if (h * W >= H * w) {
-        const double d = static_cast<double>(h * W - H * w) / (2.0 * W);
-        return QRectF(QPointF(0, d), QPointF(w, h - d));
-    }
-    const double d = static_cast<double>(H * w - h * W) / (2.0 * H);
-    return QRectF(QPointF(d, 0), QPointF(w - d, h));
-}
-
 QString canonicalFolder(const QString& folder)
 {
     const QString c = QFileInfo(folder).canonicalFilePath();
@@ -99,11 +87,11 @@ Result<QImage> PrepareTileBitmapFromOriginal(const QString& path, QSize readySiz
     options.minSize = size; // decoded reduced when the photo is far larger than the cell
     Result<QImage> photo = LoadPicture(path, options);
     if (!photo) return photo;
-    const QRectF tilePart = centredPart(photo->width(), photo->height(), readySize.width(), readySize.height());
+    const QRectF tilePart = CentredFillPart(photo->width(), photo->height(), readySize.width(), readySize.height());
     if (tilePart.width() < readySize.width() || tilePart.height() < readySize.height())
         return R::failure(path + QStringLiteral(": smaller than the library's tile picture"));
     // The part of the ready picture a tile bitmap of `size` takes, carried over to the photo.
-    const QRectF readyPart = centredPart(readySize.width(), readySize.height(), size.width(), size.height());
+    const QRectF readyPart = CentredFillPart(readySize.width(), readySize.height(), size.width(), size.height());
     const double fx = tilePart.width() / readySize.width(), fy = tilePart.height() / readySize.height();
     const QRectF part(tilePart.left() + readyPart.left() * fx, tilePart.top() + readyPart.top() * fy,
                       readyPart.width() * fx, readyPart.height() * fy);
