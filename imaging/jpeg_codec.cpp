@@ -38,6 +38,21 @@ struct Decompressor {
     {
         if (created) jpeg_destroy_decompress(&info);
     }
+
+    // Errors longjmp to the caller's setjmp, which must come between these two.
+    void reportToUs()
+    {
+        info.err = jpeg_std_error(&errors.base);
+        errors.base.error_exit = onError;
+        errors.base.emit_message = onMessage;
+    }
+    void readFrom(const QByteArray& bytes)
+    {
+        jpeg_create_decompress(&info);
+        created = true;
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                     static_cast<unsigned long>(bytes.size()));
+    }
 };
 
 bool plainStream(const jpeg_decompress_struct& info)
@@ -59,14 +74,9 @@ bool decode(Decompressor& d, const QByteArray& bytes, std::int64_t maxPixels,
             const std::function<bool(QSize)>& wholeSize, QImage& out, std::vector<JSAMPROW>& rows)
 {
     jpeg_decompress_struct& info = d.info;
-    info.err = jpeg_std_error(&d.errors.base);
-    d.errors.base.error_exit = onError;
-    d.errors.base.emit_message = onMessage;
+    d.reportToUs();
     if (setjmp(d.errors.jump)) return false;
-    jpeg_create_decompress(&info);
-    d.created = true;
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                 static_cast<unsigned long>(bytes.size()));
+    d.readFrom(bytes);
     // Remember the markers Qt's reader would act on (a byte of each is enough to see
     // them; a limit of 0 would skip them unseen).
     jpeg_save_markers(&info, JPEG_COM, 1);
@@ -108,14 +118,9 @@ bool decode(Decompressor& d, const QByteArray& bytes, std::int64_t maxPixels,
 bool readSize(Decompressor& d, const QByteArray& head, QSize& size)
 {
     jpeg_decompress_struct& info = d.info;
-    info.err = jpeg_std_error(&d.errors.base);
-    d.errors.base.error_exit = onError;
-    d.errors.base.emit_message = onMessage;
+    d.reportToUs();
     if (setjmp(d.errors.jump)) return false;
-    jpeg_create_decompress(&info);
-    d.created = true;
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(head.constData()),
-                 static_cast<unsigned long>(head.size()));
+    d.readFrom(head);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || d.errors.warned) return false;
     size = QSize(int(info.image_width), int(info.image_height));
     return !size.isEmpty();
