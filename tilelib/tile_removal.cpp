@@ -1,6 +1,5 @@
 #include "tilelib/tile_removal.h"
 
-#include "platform/file_io.h"
 #include "tilelib/tile_fingerprints.h"
 #include "tilelib/tilelib.h"
 
@@ -68,11 +67,12 @@ Result<RemoveTilesReport> RemoveTiles(TTilelib& lib, const QList<int>& indices)
     // What the move overwrites, to put back when the catalogue cannot be written.
     const std::vector<TTileItem> savedItems(lib.items + from, lib.items + count);
     const std::vector<std::uint8_t> savedEnable(lib.ItemEnable + from, lib.ItemEnable + count);
-    QStringList removedNames;
+    QStringList removedNames, removedFiles;
     int to = from;
     for (int i = from; i < count; ++i) {
         if (gone[size_t(i)]) {
             removedNames << lib.items[i].FileName.get();
+            removedFiles << lib.GetFullName(i) << lib.GetsourceName(i);
             continue;
         }
         if (to != i) {
@@ -95,12 +95,9 @@ Result<RemoveTilesReport> RemoveTiles(TTilelib& lib, const QList<int>& indices)
     report.removed = removedNames;
 
     // The catalogue no longer lists them: a picture left behind is only a stray file.
-    for (const QString& name : removedNames)
-        for (const char* sub : {"ready", "source"}) {
-            const QString path = joinPath(joinPath(folder, QLatin1String(sub)), name);
-            if (QFileInfo::exists(path) && !QFile::remove(path))
-                report.warnings << QStringLiteral("%1: cannot delete the file").arg(path);
-        }
+    for (const QString& path : removedFiles)
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            report.warnings << QStringLiteral("%1: cannot delete the file").arg(path);
 
     if (fingerprints.size() == size_t(count)) {
         std::vector<TileFingerprint> kept;
