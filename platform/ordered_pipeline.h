@@ -21,6 +21,8 @@
 // - One thread (or one item): everything runs on the calling thread, prepare then commit
 //   per item, with no worker started.
 
+#include "platform/qt_pool_fills.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -106,6 +108,8 @@ int RunOrderedPipeline(int count, const OrderedPipelineOptions& options,
     bool stop = false;
 
     const auto work = [&](int worker) {
+        // The workers already keep the cores busy; Qt's drawing on them stays on them.
+        const RunQtFillsHere fillsHere;
         for (;;) {
             int i;
             {
