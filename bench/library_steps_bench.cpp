@@ -13,6 +13,7 @@
 #include "imaging/color_measure.h"
 #include "imaging/picture_io.h"
 #include "platform/file_io.h"
+#include "platform/qt_pool_fills.h"
 #include "tilelib/library_building.h"
 #include "tilelib/tilelib.h"
 
@@ -26,6 +27,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace {
@@ -122,17 +124,20 @@ void BM_MeasureUpright(benchmark::State& state)
     perPhoto(state);
 }
 
-// The twelve rotations alone, and with their measurements.
+// The twelve rotations alone, and with their measurements; "here" draws them as the
+// library's workers do, with Qt's fill pieces on this thread instead of Qt's pool.
 void BM_Rotations(benchmark::State& state)
 {
     Bed& b = bed();
     const bool measure = state.range(0) != 0;
+    std::optional<RunQtFillsHere> fillsHere;
+    if (state.range(1) != 0) fillsHere.emplace();
     int i = 0;
     for (auto _ : state) {
         const QImage& t = b.tiles[i++ % kPhotos];
+        QImage turned;
         for (int k = 0; k < 12; ++k) {
-            QImage turned = t;
-            RotateBitmap(turned, float(k) * 30.0f);
+            RotateBitmapInto(t, float(k) * 30.0f, turned);
             if (measure) {
                 TimgColorInfo info{};
                 GetImgColorInfo8(info, turned, TRectF{0, 0, float(t.width()), float(t.height())});
@@ -206,7 +211,13 @@ void BM_SaveCatalogue(benchmark::State& state)
 BENCHMARK(BM_Decode)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleUp)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeasureUpright)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rotations)->ArgName("measured")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotations)
+    ->ArgNames({"measured", "here"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeReady)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteTwoPictures)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewSheet)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <cstdint>
 
 namespace {
@@ -72,12 +73,13 @@ template <typename Fn> void forEachStraightPixel(QImage& bitmap, Fn fn)
     }
 }
 
-// The picture turned about its centre within its own size, uncovered parts `background`.
-QImage rotatedWithinSize(const QImage& src, double degrees, QRgb background)
+// Draws `src` turned about its centre within its own size into `out` (src's size),
+// uncovered parts `background`.
+void drawRotatedWithinSize(const QImage& src, double degrees, QRgb background, QImage& out)
 {
     const int w = src.width();
     const int h = src.height();
-    QImage out = newWorkingBitmap(w, h, background);
+    out.fill(background);
     {
         Canvas canvas(out);
         Canvas::Scene scene(canvas);
@@ -88,6 +90,12 @@ QImage rotatedWithinSize(const QImage& src, double degrees, QRgb background)
         DrawScaled(p, QRectF(0, 0, w, h), src);
     }
     out.setDevicePixelRatio(src.devicePixelRatio());
+}
+
+QImage rotatedWithinSize(const QImage& src, double degrees, QRgb background)
+{
+    QImage out(src.width(), src.height(), kWorkingFormat);
+    drawRotatedWithinSize(src, degrees, background, out);
     return out;
 }
 
@@ -417,6 +425,19 @@ void RotateBitmap(QImage& bitmap, float angle)
 {
     if (angle == 0.0f || bitmap.isNull()) return;
     bitmap = rotatedWithinSize(bitmap, angle, 0xFF000000);
+}
+
+void RotateBitmapInto(const QImage& picture, float angle, QImage& turned)
+{
+    if (angle == 0.0f || picture.isNull()) {
+        turned = picture;
+        return;
+    }
+    const QImage src = picture; // stays whole should `turned` be the very same picture
+    const bool reusable = turned.size() == src.size() && turned.format() == kWorkingFormat && turned.isDetached() &&
+                          std::as_const(turned).constBits() != src.constBits();
+    if (!reusable) turned = QImage(src.width(), src.height(), kWorkingFormat);
+    drawRotatedWithinSize(src, angle, 0xFF000000, turned);
 }
 
 void RotateBitmapTransparent(QImage& bitmap, double degrees)

@@ -135,6 +135,11 @@ void BlendBitmap(Canvas& dst, const QImage& src, const TRectF& srcRect, const TR
 // Angle 0 changes nothing.
 void RotateBitmap(QImage& bitmap, float angle);
 
+// `turned` becomes what RotateBitmap makes of a copy of `picture`, drawn into the pixels
+// `turned` already holds when it has the picture's size and the working format and is not
+// shared: turning one tile eleven times then needs one picture's memory, not eleven.
+void RotateBitmapInto(const QImage& picture, float angle, QImage& turned);
+
 // As RotateBitmap, but uncovered corners are transparent (0). Used for the add-on cells
 // of grid patterns. Angle 0 changes nothing.
 void RotateBitmapTransparent(QImage& bitmap, double degrees);

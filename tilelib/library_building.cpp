@@ -166,11 +166,11 @@ PreparedPhoto preparePhotoUnguarded(const QString& path, int w, int h, Staging* 
     }
     // A turn by 0 degrees leaves the tile as it is, so its measurement is the upright one.
     p.rotColorInfo[0] = p.colorInfo;
+    // Each turn starts again from the upright tile (turning the previous result would add
+    // up the resampling blur and the black corners), drawn into the one picture.
+    QImage turned;
     for (int k = 1; k < kRotations; ++k) {
-        // A fresh copy each time: turning the previous result again would add up the
-        // resampling blur and the black corners.
-        QImage turned = p.tile;
-        RotateBitmap(turned, float(k) * kRotationStepDegrees);
+        RotateBitmapInto(p.tile, float(k) * kRotationStepDegrees, turned);
         if (!measureWhole(p.rotColorInfo[k], turned)) {
             p.error = QStringLiteral("%1: cannot measure the turned tile (out of memory)").arg(path);
             return p;

@@ -408,6 +408,30 @@ TEST(RotateBitmap, ZeroChangesNothing)
     EXPECT_EQ(img, before);
 }
 
+TEST(RotateBitmap, IntoAReusedPictureGivesWhatACopyGives)
+{
+    // Turns of one picture drawn one after another into one bitmap (stale pixels, another
+    // size, a bitmap shared with another picture) are each the turn of a fresh copy.
+    const QImage src = painted(61, 47, [](int x, int y) { return qRgb(x * 4, y * 5, (x * y) % 256); });
+    QImage turned = solid(10, 10, kRed);
+    QImage sharedWithCaller;
+    for (float angle : {30.0f, 0.0f, 90.0f, 210.0f, 330.0f}) {
+        SCOPED_TRACE(angle);
+        QImage expected = src;
+        RotateBitmap(expected, angle);
+        if (angle == 210.0f) sharedWithCaller = turned;
+        const QImage kept = sharedWithCaller.copy();
+        RotateBitmapInto(src, angle, turned);
+        EXPECT_EQ(turned, expected);
+        EXPECT_EQ(sharedWithCaller, kept); // a picture sharing the bitmap is left alone
+    }
+    QImage self = src;
+    RotateBitmapInto(self, 60.0f, self);
+    QImage expected = src;
+    RotateBitmap(expected, 60.0f);
+    EXPECT_EQ(self, expected);
+}
+
 TEST(RotateBitmapTransparent, UncoveredCornersAreTransparent)
 {
     QImage img = solid(200, 100, kWhite);
