@@ -4,9 +4,9 @@
 // photo costs on one thread; the library benchmark times the whole run.
 //
 // Steps: reading the file, decoding it, scaling it up to the tile (ResizeFill), the
-// upright measurement, the twelve rotations with their measurements, encoding the ready
-// tile, writing the two pictures (source copy and ready tile, each flushed to disk), and
-// per library the preview sheet and the catalogue.
+// upright measurement, the twelve rotations with their measurements, the fingerprint,
+// encoding the ready tile, writing the two pictures (source copy and ready tile, each
+// flushed to disk), and per library the preview sheet and the catalogue.
 
 #include "bench/qt_bench_main.h"
 #include "imaging/bitmap_ops.h"
@@ -14,6 +14,7 @@
 #include "imaging/picture_io.h"
 #include "platform/file_io.h"
 #include "tilelib/library_building.h"
+#include "tilelib/tile_fingerprints.h"
 #include "tilelib/tilelib.h"
 
 #include <QDir>
@@ -144,6 +145,15 @@ void BM_Rotations(benchmark::State& state)
     perPhoto(state);
 }
 
+void BM_Fingerprint(benchmark::State& state)
+{
+    Bed& b = bed();
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FingerprintOfTile(b.tiles[i++ % kPhotos]));
+    perPhoto(state);
+}
+
 void BM_EncodeReady(benchmark::State& state)
 {
     Bed& b = bed();
@@ -207,6 +217,7 @@ BENCHMARK(BM_Decode)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleUp)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeasureUpright)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotations)->ArgName("measured")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fingerprint)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeReady)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteTwoPictures)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewSheet)->UseRealTime()->Unit(benchmark::kMillisecond);

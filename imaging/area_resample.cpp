@@ -147,6 +147,63 @@ void filterRowQuad(const std::uint32_t* line, int W, const AxisTaps& tx, QImage:
     filterRowQuadPortable(line, W, tx, format, dst);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target("avx2"), always_inline)) inline __m256d widenAvx2(std::uint32_t px)
+{
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(px))));
+}
+
+// Four source rows at once: each row's lanes see exactly the operations of the one-row
+// filter, but the four sums do not wait for each other, so the additions' latency is
+// hidden instead of serialising every tap.
+__attribute__((target("avx2"))) void filterFourRowsQuadAvx2(const std::uint32_t* const* lines, int W,
+                                                            const AxisTaps& tx, QImage::Format format,
+                                                            Quad* const* dst)
+{
+    const bool opaque = format == QImage::Format_RGB32;
+    const bool straight = format == QImage::Format_ARGB32;
+    for (int x = 0; x < W; ++x) {
+        __m256d acc0 = _mm256_setzero_pd(), acc1 = acc0, acc2 = acc0, acc3 = acc0;
+        const double* wt = tx.weights.data() + tx.offset[x];
+        const int first = tx.first[x];
+        const std::uint32_t *p0 = lines[0] + first, *p1 = lines[1] + first, *p2 = lines[2] + first,
+                            *p3 = lines[3] + first;
+        for (int k = 0, n = tx.count[x]; k < n; ++k) {
+            std::uint32_t px[4] = {p0[k], p1[k], p2[k], p3[k]};
+            for (std::uint32_t& v : px)
+                if (opaque)
+                    v |= 0xFF000000u;
+                else if (straight)
+                    v = qPremultiply(v);
+            const __m256d w = _mm256_set1_pd(wt[k]);
+            acc0 = _mm256_add_pd(acc0, _mm256_mul_pd(w, widenAvx2(px[0])));
+            acc1 = _mm256_add_pd(acc1, _mm256_mul_pd(w, widenAvx2(px[1])));
+            acc2 = _mm256_add_pd(acc2, _mm256_mul_pd(w, widenAvx2(px[2])));
+            acc3 = _mm256_add_pd(acc3, _mm256_mul_pd(w, widenAvx2(px[3])));
+        }
+        _mm256_storeu_pd(reinterpret_cast<double*>(dst[0] + x), acc0);
+        _mm256_storeu_pd(reinterpret_cast<double*>(dst[1] + x), acc1);
+        _mm256_storeu_pd(reinterpret_cast<double*>(dst[2] + x), acc2);
+        _mm256_storeu_pd(reinterpret_cast<double*>(dst[3] + x), acc3);
+    }
+}
+#endif
+
+// Filters `rows` source rows (lines[i] into dst[i]), four at a time where it can.
+void filterRowsQuad(const std::uint32_t* const* lines, int rows, int W, const AxisTaps& tx, QImage::Format format,
+                    Quad* const* dst)
+{
+    int i = 0;
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        for (; i + 4 <= rows; i += 4)
+            filterFourRowsQuadAvx2(lines + i, W, tx, format, dst + i);
+#endif
+    for (; i < rows; ++i)
+        filterRowQuad(lines[i], W, tx, format, dst[i]);
+}
+
 QUILLARY_KERNEL
 void accumulateRows(Quad* acc, const Quad* row, double f, int W)
 {
@@ -173,21 +230,55 @@ void packRow(const Quad* acc, int W, std::uint32_t* dst)
     }
 }
 
-// The taps of an axis that averages exactly k whole source pixels per target, k a power
-// of two (a reduction by 2, 4, 8 or 16): each weight is exactly 1 / k. Then every
-// product and sum of the double filter is exact, the target value is the integer sum S
-// of its k x k pixels divided by k^2, and its rounding (v + 0.5, truncated) is
-// (S + k^2 / 2) >> log2(k^2): whole-number arithmetic gives the same bytes.
-int uniformTaps(const AxisTaps& t)
+// Target pixel (x, y) as the row filter, the vertical accumulation and packRow make it:
+// per lane the same products and sums in the same order, for one pixel.
+std::uint32_t exactSample(const QImage& src, QImage::Format format, const AxisTaps& tx, const AxisTaps& ty, int x,
+                          int y)
+{
+    const bool opaque = format == QImage::Format_RGB32;
+    const bool straight = format == QImage::Format_ARGB32;
+    Quad acc = {0, 0, 0, 0};
+    const double* wy = ty.weights.data() + ty.offset[y];
+    const double* wx = tx.weights.data() + tx.offset[x];
+    for (int j = 0; j < ty.count[y]; ++j) {
+        const std::uint32_t* p = reinterpret_cast<const std::uint32_t*>(src.constScanLine(ty.first[y] + j)) + tx.first[x];
+        Quad row = {0, 0, 0, 0};
+        for (int k = 0; k < tx.count[x]; ++k) {
+            std::uint32_t px = p[k];
+            if (opaque)
+                px |= 0xFF000000u;
+            else if (straight)
+                px = qPremultiply(px);
+            Bytes4 bytes;
+            std::memcpy(&bytes, &px, sizeof px);
+            row += wx[k] * __builtin_convertvector(bytes, Quad);
+        }
+        acc += wy[j] * row;
+    }
+    std::uint32_t px;
+    packRow(&acc, 1, &px);
+    return px;
+}
+
+// Whole-pixel reductions: every target averages k source pixels along the axis, the
+// targets side by side without gaps, each weight 1 / k as the division gives it. Then
+// the filter's value for a target of N = kx * ky pixels whose channel sums to the
+// integer S is S / N up to rounding errors below 255 * (kx + ky + 4) * 2^-53, far less
+// than 1 / (2 N) for the sizes allowed here; and S / N + 0.5 lies at least 1 / (2 N) from
+// a whole number unless it is one. So outside those ties, whole-number arithmetic
+// gives the filter's bytes: floor((2 S + N) / (2 N)). At a tie the filter's rounding
+// decides, and the pixel is worked out the filter's way. With kx and ky powers of two
+// every weight, product and sum is exact and a tie rounds up, as the formula does.
+constexpr int kMaxWholeTaps = 4096;
+
+int wholeTaps(const AxisTaps& t)
 {
     if (t.count.empty()) return 0;
     const int k = t.count[0];
-    if (k < 2 || k > 16 || (k & (k - 1)) != 0) return 0;
+    if (k < 1 || k > kMaxWholeTaps) return 0;
     const double w = 1.0 / k;
-    for (std::size_t i = 0; i < t.count.size(); ++i) {
-        if (t.count[i] != k) return 0;
-        if (i > 0 && t.first[i] != t.first[i - 1] + k) return 0;
-    }
+    for (std::size_t i = 0; i < t.count.size(); ++i)
+        if (t.count[i] != k || t.first[i] != t.first[0] + int(i) * k) return 0;
     for (double v : t.weights)
         if (v != w) return 0;
     return k;
@@ -195,47 +286,92 @@ int uniformTaps(const AxisTaps& t)
 
 // Adds one source row's bytes (premultiplied or opaque pixels) to per-column sums.
 QUILLARY_KERNEL
-void addRowBytes(const std::uint8_t* __restrict row, int n, std::uint16_t* __restrict sums)
+void addRowBytes16(const std::uint8_t* __restrict row, int n, std::uint16_t* __restrict sums)
 {
     for (int i = 0; i < n; ++i)
         sums[i] = std::uint16_t(sums[i] + row[i]);
 }
 
-QImage boxAverage(const QImage& src, const AxisTaps& tx, const AxisTaps& ty, int k, int W, int H, QImage out)
+QUILLARY_KERNEL
+void addRowBytes32(const std::uint8_t* __restrict row, int n, std::uint32_t* __restrict sums)
 {
-    const bool opaque = src.format() == QImage::Format_RGB32;
-    const bool straight = src.format() == QImage::Format_ARGB32;
-    const int shift = 2 * std::countr_zero(unsigned(k));
-    const std::uint32_t half = std::uint32_t(1) << (shift - 1);
-    const int x0 = tx.first[0], span = W * k; // source columns x0 .. x0 + span - 1
-    // Column sums of k rows stay below 16 * 255, so 16 bits hold them.
-    std::vector<std::uint16_t> columns(static_cast<std::size_t>(span) * 4);
-    std::vector<std::uint32_t> premultiplied(straight ? static_cast<std::size_t>(span) : 0);
+    for (int i = 0; i < n; ++i)
+        sums[i] += row[i];
+}
+
+template <typename Column>
+void sumBlocks(const Column* columns, int kx, int W, std::uint32_t (*sums)[4])
+{
+    for (int x = 0; x < W; ++x) {
+        std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        const Column* c = columns + std::size_t(x) * kx * 4;
+        for (int j = 0; j < kx; ++j, c += 4) {
+            s0 += c[0];
+            s1 += c[1];
+            s2 += c[2];
+            s3 += c[3];
+        }
+        sums[x][0] = s0;
+        sums[x][1] = s1;
+        sums[x][2] = s2;
+        sums[x][3] = s3;
+    }
+}
+
+QImage boxAverage(const QImage& src, const AxisTaps& tx, const AxisTaps& ty, int kx, int ky, int W, int H, QImage out)
+{
+    const QImage::Format format = src.format();
+    const bool opaque = format == QImage::Format_RGB32;
+    const bool straight = format == QImage::Format_ARGB32;
+    const std::uint64_t N = std::uint64_t(kx) * std::uint64_t(ky);
+    const bool tiesRoundUp = std::has_single_bit(unsigned(kx)) && std::has_single_bit(unsigned(ky));
+    const int x0 = tx.first[0], span = W * kx; // source columns x0 .. x0 + span - 1
+    // Column sums of ky rows: 16 bits hold up to 257 rows of 255.
+    const bool narrow = ky <= 257;
+    std::vector<std::uint16_t> columns16(narrow ? std::size_t(span) * 4 : 0);
+    std::vector<std::uint32_t> columns32(narrow ? 0 : std::size_t(span) * 4);
+    std::vector<std::uint32_t> premultiplied(straight ? std::size_t(span) : 0);
+    std::vector<std::uint32_t> blockStore(std::size_t(W) * 4);
+    auto* blocks = reinterpret_cast<std::uint32_t(*)[4]>(blockStore.data());
     for (int y = 0; y < H; ++y) {
-        std::fill(columns.begin(), columns.end(), std::uint16_t(0));
-        for (int j = 0; j < k; ++j) {
+        if (narrow)
+            std::fill(columns16.begin(), columns16.end(), std::uint16_t(0));
+        else
+            std::fill(columns32.begin(), columns32.end(), 0u);
+        for (int j = 0; j < ky; ++j) {
             const auto* line = reinterpret_cast<const std::uint32_t*>(src.constScanLine(ty.first[y] + j)) + x0;
             if (straight) {
                 for (int i = 0; i < span; ++i)
                     premultiplied[std::size_t(i)] = qPremultiply(line[i]);
                 line = premultiplied.data();
             }
-            addRowBytes(reinterpret_cast<const std::uint8_t*>(line), span * 4, columns.data());
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(line);
+            if (narrow)
+                addRowBytes16(bytes, span * 4, columns16.data());
+            else
+                addRowBytes32(bytes, span * 4, columns32.data());
         }
+        if (narrow)
+            sumBlocks(columns16.data(), kx, W, blocks);
+        else
+            sumBlocks(columns32.data(), kx, W, blocks);
         auto* dst = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
         for (int x = 0; x < W; ++x) {
-            // Channels in memory order: b, g, r, a.
-            std::uint32_t sum[4] = {0, 0, 0, 0};
-            const std::uint16_t* c = columns.data() + std::size_t(x) * k * 4;
-            for (int j = 0; j < k; ++j)
-                for (int ch = 0; ch < 4; ++ch)
-                    sum[ch] += c[j * 4 + ch];
-            // An opaque format's alpha counts as 255 whatever its byte holds.
-            const std::uint32_t qa = opaque ? 255u : std::min<std::uint32_t>((sum[3] + half) >> shift, 255);
-            const std::uint32_t qr = std::min((sum[2] + half) >> shift, qa);
-            const std::uint32_t qg = std::min((sum[1] + half) >> shift, qa);
-            const std::uint32_t qb = std::min((sum[0] + half) >> shift, qa);
-            dst[x] = (qa << 24) | (qr << 16) | (qg << 8) | qb;
+            // Channels in memory order: b, g, r, a. An opaque format's alpha counts as
+            // 255 whatever its byte holds, exactly 255 after any averaging.
+            std::uint32_t q[4];
+            bool tie = false;
+            for (int ch = 0; ch < 4; ++ch) {
+                const std::uint64_t twice = 2 * std::uint64_t(blocks[x][ch]) + N;
+                q[ch] = std::uint32_t(std::min<std::uint64_t>(twice / (2 * N), 255));
+                tie |= twice % (2 * N) == 0 && !(opaque && ch == 3);
+            }
+            if (tie && !tiesRoundUp) {
+                dst[x] = exactSample(src, format, tx, ty, x, y);
+                continue;
+            }
+            const std::uint32_t qa = opaque ? 255u : q[3];
+            dst[x] = (qa << 24) | (std::min(q[2], qa) << 16) | (std::min(q[1], qa) << 8) | std::min(q[0], qa);
         }
     }
     return out;
@@ -263,7 +399,8 @@ QImage AreaResampleVectorised(const QImage& src, const QRectF& srcRect, int W, i
     const AxisTaps tx = makeTaps(L, w, W, src.width());
     const AxisTaps ty = makeTaps(T, h, H, src.height());
     if (tx.hi == tx.lo || ty.hi == ty.lo) return out;
-    if (const int k = uniformTaps(tx); k > 0 && uniformTaps(ty) == k) return boxAverage(src, tx, ty, k, W, H, out);
+    if (const int kx = wholeTaps(tx), ky = wholeTaps(ty); kx > 0 && ky > 0)
+        return boxAverage(src, tx, ty, kx, ky, W, H, out);
 
     const int ringRows = std::max(1, ty.maxCount);
     std::vector<double> ringStore(static_cast<std::size_t>(ringRows) * W * 4);
@@ -275,10 +412,19 @@ QImage AreaResampleVectorised(const QImage& src, const QRectF& srcRect, int W, i
         const int n = ty.count[y];
         if (n == 0) continue;
         const int first = ty.first[y];
-        for (; filteredUpTo < first + n; ++filteredUpTo)
-            if (filteredUpTo >= first)
-                filterRowQuad(reinterpret_cast<const std::uint32_t*>(src.constScanLine(filteredUpTo)), W, tx, format,
-                              ring + static_cast<std::size_t>(filteredUpTo % ringRows) * W);
+        // Rows below `first` that were never filtered are not needed by any target.
+        const int from = std::max(filteredUpTo, first);
+        for (int r = from; r < first + n;) {
+            const std::uint32_t* lines[4];
+            Quad* dst[4];
+            int batch = 0;
+            for (; batch < 4 && r < first + n; ++batch, ++r) {
+                lines[batch] = reinterpret_cast<const std::uint32_t*>(src.constScanLine(r));
+                dst[batch] = ring + static_cast<std::size_t>(r % ringRows) * W;
+            }
+            filterRowsQuad(lines, batch, W, tx, format, dst);
+        }
+        filteredUpTo = std::max(filteredUpTo, first + n);
         std::fill(accStore.begin(), accStore.end(), 0.0);
         const double* wt = ty.weights.data() + ty.offset[y];
         for (int k = 0; k < n; ++k)

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -25,8 +26,8 @@ constexpr int kNameBytes = 256;
 constexpr int kEntryBytes = 336;
 constexpr qint64 kMaxTileFileBytes = qint64(64) * 1024 * 1024;
 
-// Box average of `tile` down to kSide x kSide, per channel, in 0..255.
-void averageDown(const QImage& tile, float (&rgb)[3][kSide][kSide])
+// Box average of `tile` down to kSide x kSide, per channel, in 0..255: the definition.
+void averageDownPlain(const QImage& tile, float (&rgb)[3][kSide][kSide])
 {
     const QImage src = tile.convertToFormat(QImage::Format_RGB32);
     const int w = src.width(), h = src.height();
@@ -48,6 +49,79 @@ void averageDown(const QImage& tile, float (&rgb)[3][kSide][kSide])
                 rgb[c][oy][ox] = float(sum[c] / n);
         }
     }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define QUILLARY_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define QUILLARY_KERNEL
+#endif
+
+// Adds one row's bytes to per-column sums (four bytes a pixel).
+QUILLARY_KERNEL
+void addRowBytes(const std::uint8_t* __restrict row, int n, std::uint32_t* __restrict sums)
+{
+    for (int i = 0; i < n; ++i)
+        sums[i] += row[i];
+}
+
+// averageDownPlain without the converted copy and with whole-number sums. The plain
+// sums are whole numbers far below 2^53, so the doubles hold them exactly and the
+// quotients are the same. The converted copy differs from the tile only where a pixel
+// is not opaque, and then the plain definition runs instead. False when it did not run.
+bool averageDownOpaque(const QImage& tile, float (&rgb)[3][kSide][kSide])
+{
+    const QImage::Format format = tile.format();
+    const bool opaqueFormat = format == QImage::Format_RGB32;
+    if (!opaqueFormat && format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32)
+        return false;
+    const int w = tile.width(), h = tile.height();
+    if (w <= 0 || h <= 0 || w > (1 << 20) || h > (1 << 20)) return false;
+    std::vector<std::uint32_t> columns(std::size_t(w) * 4);
+    for (int oy = 0; oy < kSide; ++oy) {
+        const int y0 = oy * h / kSide, y1 = std::max(y0 + 1, (oy + 1) * h / kSide);
+        std::fill(columns.begin(), columns.end(), 0u);
+        std::uint32_t alphaAnd = 0xFF000000u;
+        for (int y = y0; y < std::min(y1, h); ++y) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(tile.constScanLine(y));
+            if (!opaqueFormat) {
+                std::uint32_t a = 0xFF000000u;
+                for (int x = 0; x < w; ++x)
+                    a &= line[x];
+                alphaAnd &= a;
+            }
+            addRowBytes(reinterpret_cast<const std::uint8_t*>(line), w * 4, columns.data());
+        }
+        if (alphaAnd != 0xFF000000u) return false;
+        for (int ox = 0; ox < kSide; ++ox) {
+            const int x0 = ox * w / kSide, x1 = std::max(x0 + 1, (ox + 1) * w / kSide);
+            std::uint64_t sum[3] = {0, 0, 0}; // memory order b, g, r
+            for (int x = x0; x < std::min(x1, w); ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += columns[std::size_t(x) * 4 + std::size_t(c)];
+            const double n = double(std::max(1, std::min(y1, h) - y0)) * std::max(1, std::min(x1, w) - x0);
+            for (int c = 0; c < 3; ++c)
+                rgb[c][oy][ox] = float(double(sum[2 - c]) / n);
+        }
+    }
+    return true;
+}
+
+// cos((2x + 1) u pi / 2 kSide), worked out once.
+struct CosineTable {
+    double v[kLow][kSide];
+};
+
+const CosineTable& dctCosines()
+{
+    static const CosineTable table = [] {
+        CosineTable t;
+        for (int u = 0; u < kLow; ++u)
+            for (int x = 0; x < kSide; ++x)
+                t.v[u][x] = std::cos((2 * x + 1) * u * M_PI / (2.0 * kSide));
+        return t;
+    }();
+    return table;
 }
 
 std::uint64_t fnv1a(const QByteArray& bytes)
@@ -104,24 +178,16 @@ TileIdentity identityOf(const TTilelib& lib, int i, QByteArray* bytesOut)
     return id;
 }
 
-} // namespace
-
-TileFingerprint FingerprintOfTile(const QImage& tile)
+TileFingerprint fingerprintOfAverages(const float (&local)[3][kSide][kSide])
 {
     TileFingerprint f;
-    if (tile.isNull()) return f;
-    float local[3][kSide][kSide];
-    averageDown(tile, local);
 
     // Brightness, then the 2-D DCT-II of its lowest kLow x kLow frequencies.
     float luma[kSide][kSide];
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
             luma[y][x] = 0.299f * local[0][y][x] + 0.587f * local[1][y][x] + 0.114f * local[2][y][x];
-    double cosTable[kLow][kSide];
-    for (int u = 0; u < kLow; ++u)
-        for (int x = 0; x < kSide; ++x)
-            cosTable[u][x] = std::cos((2 * x + 1) * u * M_PI / (2.0 * kSide));
+    const auto& cosTable = dctCosines().v;
     double rows[kSide][kLow]; // each row transformed along x
     for (int y = 0; y < kSide; ++y)
         for (int u = 0; u < kLow; ++u) {
@@ -164,6 +230,24 @@ TileFingerprint FingerprintOfTile(const QImage& tile)
             }
     f.valid = true;
     return f;
+}
+
+} // namespace
+
+TileFingerprint FingerprintOfTile(const QImage& tile)
+{
+    if (tile.isNull()) return TileFingerprint{};
+    float local[3][kSide][kSide];
+    if (!averageDownOpaque(tile, local)) averageDownPlain(tile, local);
+    return fingerprintOfAverages(local);
+}
+
+TileFingerprint FingerprintOfTilePlain(const QImage& tile)
+{
+    if (tile.isNull()) return TileFingerprint{};
+    float local[3][kSide][kSide];
+    averageDownPlain(tile, local);
+    return fingerprintOfAverages(local);
 }
 
 int HashDistance(const TileFingerprint& a, const TileFingerprint& b)
