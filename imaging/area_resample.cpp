@@ -35,6 +35,8 @@ AxisTaps makeTaps(double start, double extent, int targets, int sourceSize)
     t.lo = sourceSize;
     t.hi = 0;
     const double scale = extent / targets;
+    // A target has at most ceil(scale) + 1 taps, and never more than the bitmap has pixels.
+    t.weights.reserve(static_cast<std::size_t>(std::min(std::ceil(scale) + 2.0, double(sourceSize) + 2.0) * targets));
     for (int i = 0; i < targets; ++i) {
         // Boundaries from the exact fraction, so the last edge is start + extent exactly.
         const double a = start + extent * i / targets;
@@ -113,26 +115,46 @@ void filterRowQuadPortable(const std::uint32_t* line, int W, const AxisTaps& tx,
 }
 
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-// The same with the bytes widened in two instructions; multiply and add stay separate
+__attribute__((target("avx2"), always_inline)) inline __m256d widenAvx2(std::uint32_t px)
+{
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(px))));
+}
+
+// The four bytes of the pixel at p as doubles, exactly and with one shuffle: each byte
+// is put in the low mantissa bits of 2^52 (`bits`), and 2^52 is taken off again. For an
+// opaque format `bits` also sets the alpha lane's low byte, so alpha reads 255.
+template <bool kStraight>
+__attribute__((target("avx2"), always_inline)) inline __m256d pixelAvx2(const std::uint32_t* p, __m256i bits,
+                                                                        __m256d twoTo52)
+{
+    if constexpr (kStraight) {
+        return widenAvx2(qPremultiply(*p));
+    } else {
+        const __m256i v = _mm256_cvtepu8_epi64(_mm_loadu_si32(p));
+        return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(v, bits)), twoTo52);
+    }
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i magicBitsAvx2(QImage::Format format)
+{
+    const long long m = 0x4330000000000000LL; // 2^52
+    return _mm256_set_epi64x(format == QImage::Format_RGB32 ? m | 0xFF : m, m, m, m);
+}
+
+// The same with the bytes widened by vector instructions; multiply and add stay separate
 // operations (no fused multiply-add), so every lane rounds as above.
+template <bool kStraight>
 __attribute__((target("avx2"))) void filterRowQuadAvx2(const std::uint32_t* line, int W, const AxisTaps& tx,
                                                        QImage::Format format, Quad* dst)
 {
-    const bool opaque = format == QImage::Format_RGB32;
-    const bool straight = format == QImage::Format_ARGB32;
+    const __m256i bits = magicBitsAvx2(format);
+    const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
     for (int x = 0; x < W; ++x) {
         __m256d acc = _mm256_setzero_pd();
         const double* wt = tx.weights.data() + tx.offset[x];
         const std::uint32_t* p = line + tx.first[x];
-        for (int k = 0, n = tx.count[x]; k < n; ++k) {
-            std::uint32_t px = p[k];
-            if (opaque)
-                px |= 0xFF000000u;
-            else if (straight)
-                px = qPremultiply(px);
-            const __m256d v = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(px))));
-            acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(wt[k]), v));
-        }
+        for (int k = 0, n = tx.count[x]; k < n; ++k)
+            acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(wt[k]), pixelAvx2<kStraight>(p + k, bits, twoTo52)));
         _mm256_storeu_pd(reinterpret_cast<double*>(dst + x), acc);
     }
 }
@@ -142,26 +164,23 @@ void filterRowQuad(const std::uint32_t* line, int W, const AxisTaps& tx, QImage:
 {
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return filterRowQuadAvx2(line, W, tx, format, dst);
+    if (avx2)
+        return format == QImage::Format_ARGB32 ? filterRowQuadAvx2<true>(line, W, tx, format, dst)
+                                               : filterRowQuadAvx2<false>(line, W, tx, format, dst);
 #endif
     filterRowQuadPortable(line, W, tx, format, dst);
 }
 
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target("avx2"), always_inline)) inline __m256d widenAvx2(std::uint32_t px)
-{
-    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(px))));
-}
-
 // Four source rows at once: each row's lanes see exactly the operations of the one-row
-// filter, but the four sums do not wait for each other, so the additions' latency is
-// hidden instead of serialising every tap.
+// filter, but the four sums do not wait for each other.
+template <bool kStraight>
 __attribute__((target("avx2"))) void filterFourRowsQuadAvx2(const std::uint32_t* const* lines, int W,
                                                             const AxisTaps& tx, QImage::Format format,
                                                             Quad* const* dst)
 {
-    const bool opaque = format == QImage::Format_RGB32;
-    const bool straight = format == QImage::Format_ARGB32;
+    const __m256i bits = magicBitsAvx2(format);
+    const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
     for (int x = 0; x < W; ++x) {
         __m256d acc0 = _mm256_setzero_pd(), acc1 = acc0, acc2 = acc0, acc3 = acc0;
         const double* wt = tx.weights.data() + tx.offset[x];
@@ -169,17 +188,11 @@ __attribute__((target("avx2"))) void filterFourRowsQuadAvx2(const std::uint32_t*
         const std::uint32_t *p0 = lines[0] + first, *p1 = lines[1] + first, *p2 = lines[2] + first,
                             *p3 = lines[3] + first;
         for (int k = 0, n = tx.count[x]; k < n; ++k) {
-            std::uint32_t px[4] = {p0[k], p1[k], p2[k], p3[k]};
-            for (std::uint32_t& v : px)
-                if (opaque)
-                    v |= 0xFF000000u;
-                else if (straight)
-                    v = qPremultiply(v);
             const __m256d w = _mm256_set1_pd(wt[k]);
-            acc0 = _mm256_add_pd(acc0, _mm256_mul_pd(w, widenAvx2(px[0])));
-            acc1 = _mm256_add_pd(acc1, _mm256_mul_pd(w, widenAvx2(px[1])));
-            acc2 = _mm256_add_pd(acc2, _mm256_mul_pd(w, widenAvx2(px[2])));
-            acc3 = _mm256_add_pd(acc3, _mm256_mul_pd(w, widenAvx2(px[3])));
+            acc0 = _mm256_add_pd(acc0, _mm256_mul_pd(w, pixelAvx2<kStraight>(p0 + k, bits, twoTo52)));
+            acc1 = _mm256_add_pd(acc1, _mm256_mul_pd(w, pixelAvx2<kStraight>(p1 + k, bits, twoTo52)));
+            acc2 = _mm256_add_pd(acc2, _mm256_mul_pd(w, pixelAvx2<kStraight>(p2 + k, bits, twoTo52)));
+            acc3 = _mm256_add_pd(acc3, _mm256_mul_pd(w, pixelAvx2<kStraight>(p3 + k, bits, twoTo52)));
         }
         _mm256_storeu_pd(reinterpret_cast<double*>(dst[0] + x), acc0);
         _mm256_storeu_pd(reinterpret_cast<double*>(dst[1] + x), acc1);
@@ -198,7 +211,8 @@ void filterRowsQuad(const std::uint32_t* const* lines, int rows, int W, const Ax
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
         for (; i + 4 <= rows; i += 4)
-            filterFourRowsQuadAvx2(lines + i, W, tx, format, dst + i);
+            format == QImage::Format_ARGB32 ? filterFourRowsQuadAvx2<true>(lines + i, W, tx, format, dst + i)
+                                            : filterFourRowsQuadAvx2<false>(lines + i, W, tx, format, dst + i);
 #endif
     for (; i < rows; ++i)
         filterRowQuad(lines[i], W, tx, format, dst[i]);
@@ -299,6 +313,36 @@ void addRowBytes32(const std::uint8_t* __restrict row, int n, std::uint32_t* __r
         sums[i] += row[i];
 }
 
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+// Sets sums[c] to the sum of byte c of `rows` rows (at most 257, so 16 bits hold it).
+// The sums stay in registers over all rows and every byte is read once: even and odd
+// bytes are widened in place by a mask and a shift, then put back in byte order.
+__attribute__((target("avx2"))) void sumRowBytesAvx2(const std::uint8_t* const* lines, int rows, int bytes,
+                                                     std::uint16_t* sums)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    int c = 0;
+    for (; c + 32 <= bytes; c += 32) {
+        __m256i even = _mm256_setzero_si256(), odd = even;
+        for (int j = 0; j < rows; ++j) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lines[j] + c));
+            even = _mm256_add_epi16(even, _mm256_and_si256(v, low));
+            odd = _mm256_add_epi16(odd, _mm256_srli_epi16(v, 8));
+        }
+        // Unpacking works within each 128-bit half: lo holds bytes 0-7 and 16-23, hi 8-15 and 24-31.
+        const __m256i lo = _mm256_unpacklo_epi16(even, odd), hi = _mm256_unpackhi_epi16(even, odd);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + c), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + c + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    for (; c < bytes; ++c) {
+        std::uint16_t sum = 0;
+        for (int j = 0; j < rows; ++j)
+            sum = std::uint16_t(sum + lines[j][c]);
+        sums[c] = sum;
+    }
+}
+#endif
+
 template <typename Column>
 void sumBlocks(const Column* columns, int kx, int W, std::uint32_t (*sums)[4])
 {
@@ -333,7 +377,20 @@ QImage boxAverage(const QImage& src, const AxisTaps& tx, const AxisTaps& ty, int
     std::vector<std::uint32_t> premultiplied(straight ? std::size_t(span) : 0);
     std::vector<std::uint32_t> blockStore(std::size_t(W) * 4);
     auto* blocks = reinterpret_cast<std::uint32_t(*)[4]>(blockStore.data());
-    for (int y = 0; y < H; ++y) {
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    std::vector<const std::uint8_t*> lines(static_cast<std::size_t>(ky));
+#endif
+    // The column sums of the ky source rows of target row y.
+    const auto sumColumns = [&](int y) {
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+        if (avx2 && narrow && !straight) {
+            for (int j = 0; j < ky; ++j)
+                lines[std::size_t(j)] = src.constScanLine(ty.first[y] + j) + std::size_t(x0) * 4;
+            sumRowBytesAvx2(lines.data(), ky, span * 4, columns16.data());
+            return;
+        }
+#endif
         if (narrow)
             std::fill(columns16.begin(), columns16.end(), std::uint16_t(0));
         else
@@ -351,6 +408,9 @@ QImage boxAverage(const QImage& src, const AxisTaps& tx, const AxisTaps& ty, int
             else
                 addRowBytes32(bytes, span * 4, columns32.data());
         }
+    };
+    for (int y = 0; y < H; ++y) {
+        sumColumns(y);
         if (narrow)
             sumBlocks(columns16.data(), kx, W, blocks);
         else
