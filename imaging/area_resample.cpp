@@ -1,5 +1,7 @@
 #include "imaging/area_resample.h"
 
+#include "imaging/byte_sums.h"
+
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -176,8 +178,7 @@ void filterRowQuad(const std::uint32_t* line, int W, const AxisTaps& tx, QImage:
 // filter, but the four sums do not wait for each other.
 template <bool kStraight>
 __attribute__((target("avx2"))) void filterFourRowsQuadAvx2(const std::uint32_t* const* lines, int W,
-                                                            const AxisTaps& tx, QImage::Format format,
-                                                            Quad* const* dst)
+                                                            const AxisTaps& tx, QImage::Format format, Quad* const* dst)
 {
     const __m256i bits = magicBitsAvx2(format);
     const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
@@ -255,7 +256,8 @@ std::uint32_t exactSample(const QImage& src, QImage::Format format, const AxisTa
     const double* wy = ty.weights.data() + ty.offset[y];
     const double* wx = tx.weights.data() + tx.offset[x];
     for (int j = 0; j < ty.count[y]; ++j) {
-        const std::uint32_t* p = reinterpret_cast<const std::uint32_t*>(src.constScanLine(ty.first[y] + j)) + tx.first[x];
+        const std::uint32_t* p =
+            reinterpret_cast<const std::uint32_t*>(src.constScanLine(ty.first[y] + j)) + tx.first[x];
         Quad row = {0, 0, 0, 0};
         for (int k = 0; k < tx.count[x]; ++k) {
             std::uint32_t px = p[k];
@@ -313,36 +315,6 @@ void addRowBytes32(const std::uint8_t* __restrict row, int n, std::uint32_t* __r
         sums[i] += row[i];
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-// Sets sums[c] to the sum of byte c of `rows` rows (at most 257, so 16 bits hold it).
-// The sums stay in registers over all rows and every byte is read once: even and odd
-// bytes are widened in place by a mask and a shift, then put back in byte order.
-__attribute__((target("avx2"))) void sumRowBytesAvx2(const std::uint8_t* const* lines, int rows, int bytes,
-                                                     std::uint16_t* sums)
-{
-    const __m256i low = _mm256_set1_epi16(0x00FF);
-    int c = 0;
-    for (; c + 32 <= bytes; c += 32) {
-        __m256i even = _mm256_setzero_si256(), odd = even;
-        for (int j = 0; j < rows; ++j) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lines[j] + c));
-            even = _mm256_add_epi16(even, _mm256_and_si256(v, low));
-            odd = _mm256_add_epi16(odd, _mm256_srli_epi16(v, 8));
-        }
-        // Unpacking works within each 128-bit half: lo holds bytes 0-7 and 16-23, hi 8-15 and 24-31.
-        const __m256i lo = _mm256_unpacklo_epi16(even, odd), hi = _mm256_unpackhi_epi16(even, odd);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + c), _mm256_permute2x128_si256(lo, hi, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + c + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
-    }
-    for (; c < bytes; ++c) {
-        std::uint16_t sum = 0;
-        for (int j = 0; j < rows; ++j)
-            sum = std::uint16_t(sum + lines[j][c]);
-        sums[c] = sum;
-    }
-}
-#endif
-
 template <typename Column>
 void sumBlocks(const Column* columns, int kx, int W, std::uint32_t (*sums)[4])
 {
@@ -370,27 +342,21 @@ QImage boxAverage(const QImage& src, const AxisTaps& tx, const AxisTaps& ty, int
     const std::uint64_t N = std::uint64_t(kx) * std::uint64_t(ky);
     const bool tiesRoundUp = std::has_single_bit(unsigned(kx)) && std::has_single_bit(unsigned(ky));
     const int x0 = tx.first[0], span = W * kx; // source columns x0 .. x0 + span - 1
-    // Column sums of ky rows: 16 bits hold up to 257 rows of 255.
-    const bool narrow = ky <= 257;
+    const bool narrow = ky <= kMaxSummedRows;
     std::vector<std::uint16_t> columns16(narrow ? std::size_t(span) * 4 : 0);
     std::vector<std::uint32_t> columns32(narrow ? 0 : std::size_t(span) * 4);
     std::vector<std::uint32_t> premultiplied(straight ? std::size_t(span) : 0);
     std::vector<std::uint32_t> blockStore(std::size_t(W) * 4);
     auto* blocks = reinterpret_cast<std::uint32_t(*)[4]>(blockStore.data());
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
     std::vector<const std::uint8_t*> lines(static_cast<std::size_t>(ky));
-#endif
     // The column sums of the ky source rows of target row y.
     const auto sumColumns = [&](int y) {
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-        if (avx2 && narrow && !straight) {
+        if (narrow && !straight) {
             for (int j = 0; j < ky; ++j)
                 lines[std::size_t(j)] = src.constScanLine(ty.first[y] + j) + std::size_t(x0) * 4;
-            sumRowBytesAvx2(lines.data(), ky, span * 4, columns16.data());
+            SumRowBytes(lines.data(), ky, span * 4, columns16.data());
             return;
         }
-#endif
         if (narrow)
             std::fill(columns16.begin(), columns16.end(), std::uint16_t(0));
         else

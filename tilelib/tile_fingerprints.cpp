@@ -1,5 +1,6 @@
 #include "tilelib/tile_fingerprints.h"
 
+#include "imaging/byte_sums.h"
 #include "imaging/picture_io.h"
 #include "platform/file_io.h"
 #include "tilelib/tilelib.h"
@@ -51,20 +52,6 @@ void averageDownPlain(const QImage& tile, float (&rgb)[3][kSide][kSide])
     }
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define QUILLARY_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define QUILLARY_KERNEL
-#endif
-
-// Adds one row's bytes to per-column sums (four bytes a pixel).
-QUILLARY_KERNEL
-void addRowBytes(const std::uint8_t* __restrict row, int n, std::uint32_t* __restrict sums)
-{
-    for (int i = 0; i < n; ++i)
-        sums[i] += row[i];
-}
-
 // averageDownPlain without the converted copy and with whole-number sums. The plain
 // sums are whole numbers far below 2^53, so the doubles hold them exactly and the
 // quotients are the same. The converted copy differs from the tile only where a pixel
@@ -76,30 +63,25 @@ bool averageDownOpaque(const QImage& tile, float (&rgb)[3][kSide][kSide])
     if (!opaqueFormat && format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32)
         return false;
     const int w = tile.width(), h = tile.height();
-    if (w <= 0 || h <= 0 || w > (1 << 20) || h > (1 << 20)) return false;
-    std::vector<std::uint32_t> columns(std::size_t(w) * 4);
+    if (w <= 0 || h <= 0 || h / kSide + 1 > kMaxSummedRows) return false;
+    std::vector<std::uint16_t> columns(std::size_t(w) * 4);
+    std::vector<const std::uint8_t*> lines;
     for (int oy = 0; oy < kSide; ++oy) {
-        const int y0 = oy * h / kSide, y1 = std::max(y0 + 1, (oy + 1) * h / kSide);
-        std::fill(columns.begin(), columns.end(), 0u);
-        std::uint32_t alphaAnd = 0xFF000000u;
-        for (int y = y0; y < std::min(y1, h); ++y) {
-            const auto* line = reinterpret_cast<const std::uint32_t*>(tile.constScanLine(y));
-            if (!opaqueFormat) {
-                std::uint32_t a = 0xFF000000u;
-                for (int x = 0; x < w; ++x)
-                    a &= line[x];
-                alphaAnd &= a;
-            }
-            addRowBytes(reinterpret_cast<const std::uint8_t*>(line), w * 4, columns.data());
+        const int y0 = oy * h / kSide, y1 = std::min(h, std::max(y0 + 1, (oy + 1) * h / kSide));
+        lines.clear();
+        for (int y = y0; y < y1; ++y) {
+            const uchar* line = tile.constScanLine(y);
+            if (!opaqueFormat && !AllOpaque(reinterpret_cast<const std::uint32_t*>(line), w)) return false;
+            lines.push_back(line);
         }
-        if (alphaAnd != 0xFF000000u) return false;
+        SumRowBytes(lines.data(), y1 - y0, w * 4, columns.data());
         for (int ox = 0; ox < kSide; ++ox) {
             const int x0 = ox * w / kSide, x1 = std::max(x0 + 1, (ox + 1) * w / kSide);
             std::uint64_t sum[3] = {0, 0, 0}; // memory order b, g, r
             for (int x = x0; x < std::min(x1, w); ++x)
                 for (int c = 0; c < 3; ++c)
                     sum[c] += columns[std::size_t(x) * 4 + std::size_t(c)];
-            const double n = double(std::max(1, std::min(y1, h) - y0)) * std::max(1, std::min(x1, w) - x0);
+            const double n = double(std::max(1, y1 - y0)) * std::max(1, std::min(x1, w) - x0);
             for (int c = 0; c < 3; ++c)
                 rgb[c][oy][ox] = float(double(sum[2 - c]) / n);
         }

@@ -4,13 +4,16 @@
 
 #include "imaging/area_resample.h"
 #include "imaging/bitmap_ops.h"
+#include "imaging/byte_sums.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -89,7 +92,8 @@ QImage halfwayBlocks(int w, int h, int kx, int ky, std::mt19937& rng, QImage::Fo
     for (int by = 0; by < h; by += ky)
         for (int bx = 0; bx < w; bx += kx) {
             const int a = opaque ? 255 : 1 + int(rng() % 254);
-            const int r = int(rng() % std::uint32_t(a)), g = int(rng() % std::uint32_t(a)), b = int(rng() % std::uint32_t(a));
+            const int r = int(rng() % std::uint32_t(a)), g = int(rng() % std::uint32_t(a)),
+                      b = int(rng() % std::uint32_t(a));
             for (int y = by; y < std::min(h, by + ky); ++y) {
                 const int up = (y - by) * 2 >= ky ? 1 : 0;
                 for (int x = bx; x < std::min(w, bx + kx); ++x)
@@ -231,7 +235,8 @@ TEST(BlendBitmap, InBandsGivesTheSameBitmapAsOneDraw)
 {
     std::mt19937 rng(7);
     const QImage photo = noise(400, 300, rng, QImage::Format_ARGB32_Premultiplied);
-    const QImage opaque = noise(400, 300, rng, QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage opaque =
+        noise(400, 300, rng, QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     struct Case {
         const char* name;
         QSize size;
@@ -241,7 +246,12 @@ TEST(BlendBitmap, InBandsGivesTheSameBitmapAsOneDraw)
         const QImage* src;
     };
     const Case cases[] = {
-        {"cell of a photo enlarged four times", {248, 248}, {10.3f, 20.7f, 72.1f, 82.5f}, {0, 0, 248, 248}, 0.25f, &photo},
+        {"cell of a photo enlarged four times",
+         {248, 248},
+         {10.3f, 20.7f, 72.1f, 82.5f},
+         {0, 0, 248, 248},
+         0.25f,
+         &photo},
         {"opaque source at full opacity", {248, 248}, {0.5f, 0.5f, 62.5f, 62.5f}, {0, 0, 248, 248}, 1.0f, &opaque},
         {"shrunk more than twice", {130, 97}, {0, 0, 400, 300}, {0, 0, 130, 97}, 0.25f, &photo},
         {"fractional target", {200, 150}, {3, 4, 103, 79}, {1.5f, 2.25f, 190.5f, 140.75f}, 0.6f, &photo},
@@ -296,3 +306,55 @@ TEST(ResizeFill, InBandsGivesTheSameBitmapAsOneDraw)
 }
 
 } // namespace
+
+// The column sums under the whole-pixel measurement and the fingerprint, against a plain
+// loop: widths that end inside a vector and inside a cache line, and the most rows, all
+// bytes 255, which fill 16 bits to the last value.
+TEST(SumRowBytes, EveryColumnIsTheSumOfItsRows)
+{
+    struct Case {
+        const char* name;
+        int rows, bytes;
+        bool full; // all bytes 255
+    };
+    const Case cases[] = {
+        {"one row", 1, 1600, false},
+        {"fifty rows of a 400 tile", 50, 1600, false},
+        {"odd width", 13, 283, false},
+        {"narrower than a vector", 7, 29, false},
+        {"the most rows, full", kMaxSummedRows, 200, true},
+    };
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::uint8_t>> rows(std::size_t(c.rows),
+                                                    std::vector<std::uint8_t>(std::size_t(c.bytes)));
+        std::vector<const std::uint8_t*> lines;
+        for (auto& row : rows) {
+            for (auto& b : row)
+                b = c.full ? 255 : std::uint8_t(rng());
+            lines.push_back(row.data());
+        }
+        std::vector<std::uint16_t> sums(std::size_t(c.bytes) + 1, 0xABCD); // one guard past the end
+        SumRowBytes(lines.data(), c.rows, c.bytes, sums.data());
+        for (int i = 0; i < c.bytes; ++i) {
+            unsigned want = 0;
+            for (const auto& row : rows)
+                want += row[std::size_t(i)];
+            ASSERT_EQ(sums[std::size_t(i)], want) << "column " << i;
+        }
+        EXPECT_EQ(sums.back(), 0xABCD);
+    }
+}
+
+TEST(AllOpaque, FindsAnyPixelBelowFullAlpha)
+{
+    std::vector<std::uint32_t> pixels(37, 0xFF123456u);
+    EXPECT_TRUE(AllOpaque(pixels.data(), int(pixels.size())));
+    for (std::size_t at : {std::size_t(0), std::size_t(9), std::size_t(36)}) {
+        SCOPED_TRACE(at);
+        std::vector<std::uint32_t> p = pixels;
+        p[at] = 0xFE123456u;
+        EXPECT_FALSE(AllOpaque(p.data(), int(p.size())));
+    }
+}
