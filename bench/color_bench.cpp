@@ -46,6 +46,17 @@ void BM_AreaResamplePhotoToTile(benchmark::State& state)
 }
 BENCHMARK(BM_AreaResamplePhotoToTile)->Unit(benchmark::kMillisecond);
 
+// A 400 x 400 tile scaled to a mosaic cell, as the render does for every cell: to 80
+// (five whole pixels a side per cell pixel) and to 62 (fractional).
+void BM_AreaResampleVectorisedTileToCell(benchmark::State& state)
+{
+    const QImage tile = noisePicture(400, 400, QImage::Format_ARGB32_Premultiplied);
+    const int side = int(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AreaResampleVectorised(tile, QRectF(0, 0, 400, 400), side, side));
+}
+BENCHMARK(BM_AreaResampleVectorisedTileToCell)->Arg(80)->Arg(62)->Unit(benchmark::kMicrosecond);
+
 void BM_GetImgColorInfo8Cell(benchmark::State& state)
 {
     const QImage main = noisePicture(3000, 2000, QImage::Format_ARGB32_Premultiplied);

@@ -315,22 +315,36 @@ void addRowBytes32(const std::uint8_t* __restrict row, int n, std::uint32_t* __r
         sums[i] += row[i];
 }
 
-template <typename Column>
-void sumBlocks(const Column* columns, int kx, int W, std::uint32_t (*sums)[4])
+typedef std::uint32_t U32x4 __attribute__((vector_size(16), aligned(4)));
+typedef std::uint16_t U16x4 __attribute__((vector_size(8), aligned(2)));
+
+// The channel sums of each target's kx columns, as (exact) doubles.
+QUILLARY_KERNEL
+void sumBlocks16(const std::uint16_t* columns, int kx, int W, Quad* sums)
 {
     for (int x = 0; x < W; ++x) {
-        std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-        const Column* c = columns + std::size_t(x) * kx * 4;
+        U32x4 s = {0, 0, 0, 0};
+        const std::uint16_t* c = columns + std::size_t(x) * kx * 4;
         for (int j = 0; j < kx; ++j, c += 4) {
-            s0 += c[0];
-            s1 += c[1];
-            s2 += c[2];
-            s3 += c[3];
+            U16x4 v;
+            std::memcpy(&v, c, sizeof v);
+            s += __builtin_convertvector(v, U32x4);
         }
-        sums[x][0] = s0;
-        sums[x][1] = s1;
-        sums[x][2] = s2;
-        sums[x][3] = s3;
+        sums[x] = __builtin_convertvector(s, Quad);
+    }
+}
+
+void sumBlocks32(const std::uint32_t* columns, int kx, int W, Quad* sums)
+{
+    for (int x = 0; x < W; ++x) {
+        U32x4 s = {0, 0, 0, 0};
+        const std::uint32_t* c = columns + std::size_t(x) * kx * 4;
+        for (int j = 0; j < kx; ++j, c += 4) {
+            U32x4 v;
+            std::memcpy(&v, c, sizeof v);
+            s += v;
+        }
+        sums[x] = __builtin_convertvector(s, Quad);
     }
 }
 
@@ -340,14 +354,15 @@ QImage boxAverage(const QImage& src, const AxisTaps& tx, const AxisTaps& ty, int
     const bool opaque = format == QImage::Format_RGB32;
     const bool straight = format == QImage::Format_ARGB32;
     const std::uint64_t N = std::uint64_t(kx) * std::uint64_t(ky);
+    const double twoN = 2.0 * double(N);
     const bool tiesRoundUp = std::has_single_bit(unsigned(kx)) && std::has_single_bit(unsigned(ky));
     const int x0 = tx.first[0], span = W * kx; // source columns x0 .. x0 + span - 1
     const bool narrow = ky <= kMaxSummedRows;
     std::vector<std::uint16_t> columns16(narrow ? std::size_t(span) * 4 : 0);
     std::vector<std::uint32_t> columns32(narrow ? 0 : std::size_t(span) * 4);
     std::vector<std::uint32_t> premultiplied(straight ? std::size_t(span) : 0);
-    std::vector<std::uint32_t> blockStore(std::size_t(W) * 4);
-    auto* blocks = reinterpret_cast<std::uint32_t(*)[4]>(blockStore.data());
+    std::vector<double> blockStore(std::size_t(W) * 4);
+    Quad* blocks = reinterpret_cast<Quad*>(blockStore.data());
     std::vector<const std::uint8_t*> lines(static_cast<std::size_t>(ky));
     // The column sums of the ky source rows of target row y.
     const auto sumColumns = [&](int y) {
@@ -378,26 +393,30 @@ QImage boxAverage(const QImage& src, const AxisTaps& tx, const AxisTaps& ty, int
     for (int y = 0; y < H; ++y) {
         sumColumns(y);
         if (narrow)
-            sumBlocks(columns16.data(), kx, W, blocks);
+            sumBlocks16(columns16.data(), kx, W, blocks);
         else
-            sumBlocks(columns32.data(), kx, W, blocks);
+            sumBlocks32(columns32.data(), kx, W, blocks);
         auto* dst = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
         for (int x = 0; x < W; ++x) {
-            // Channels in memory order: b, g, r, a. An opaque format's alpha counts as
-            // 255 whatever its byte holds, exactly 255 after any averaging.
-            std::uint32_t q[4];
-            bool tie = false;
-            for (int ch = 0; ch < 4; ++ch) {
-                const std::uint64_t twice = 2 * std::uint64_t(blocks[x][ch]) + N;
-                q[ch] = std::uint32_t(std::min<std::uint64_t>(twice / (2 * N), 255));
-                tie |= twice % (2 * N) == 0 && !(opaque && ch == 3);
-            }
+            // floor((2 S + N) / 2 N) in doubles: every operand is a whole number below
+            // 2^34, and a quotient that is not whole lies at least 2^-25 below the next
+            // whole number, far more than the division's rounding, so truncating the
+            // quotient is exact. Channels in memory order: b, g, r, a.
+            const Quad twice = 2.0 * blocks[x] + double(N);
+            const Int4 q = __builtin_convertvector(twice / twoN, Int4);
+            const auto whole = __builtin_convertvector(q, Quad) * twoN == twice;
+            // An opaque format's alpha counts as 255 whatever its byte holds, exactly 255
+            // after any averaging, never a tie.
+            const bool tie = whole[0] || whole[1] || whole[2] || (!opaque && whole[3]);
             if (tie && !tiesRoundUp) {
                 dst[x] = exactSample(src, format, tx, ty, x, y);
                 continue;
             }
-            const std::uint32_t qa = opaque ? 255u : q[3];
-            dst[x] = (qa << 24) | (std::min(q[2], qa) << 16) | (std::min(q[1], qa) << 8) | std::min(q[0], qa);
+            const std::uint32_t qa = opaque ? 255u : std::min(std::uint32_t(q[3]), 255u);
+            const std::uint32_t qr = std::min(std::uint32_t(q[2]), qa);
+            const std::uint32_t qg = std::min(std::uint32_t(q[1]), qa);
+            const std::uint32_t qb = std::min(std::uint32_t(q[0]), qa);
+            dst[x] = (qa << 24) | (qr << 16) | (qg << 8) | qb;
         }
     }
     return out;
