@@ -348,13 +348,40 @@ void sumBlocks32(const std::uint32_t* columns, int kx, int W, Quad* sums)
     }
 }
 
+// The bytes of a row of targets of N pixels each from their channel sums S (memory
+// order b, g, r, a): floor((2 S + N) / 2 N), worked out in doubles. Every operand is a
+// whole number below 2^34, and a quotient that is not whole lies at least 2^-25 below
+// the next whole number, far more than the division's rounding, so truncating the
+// quotient is exact. ties[x] tells whether a channel of target x is exactly halfway
+// (an opaque format's alpha counts as 255 whatever its byte holds: exactly 255 after any
+// averaging, never halfway); the result says whether any is.
+QUILLARY_KERNEL
+bool packBlocks(const Quad* sums, int W, double N, bool opaque, std::uint32_t* dst, std::uint8_t* ties)
+{
+    const double twoN = 2.0 * N;
+    bool any = false;
+    for (int x = 0; x < W; ++x) {
+        const Quad twice = 2.0 * sums[x] + N;
+        const Int4 q = __builtin_convertvector(twice / twoN, Int4);
+        const auto whole = __builtin_convertvector(q, Quad) * twoN == twice;
+        const bool tie = (whole[0] | whole[1] | whole[2] | (opaque ? 0 : whole[3])) != 0;
+        ties[x] = tie;
+        any |= tie;
+        const std::uint32_t qa = opaque ? 255u : std::min(std::uint32_t(q[3]), 255u);
+        const std::uint32_t qr = std::min(std::uint32_t(q[2]), qa);
+        const std::uint32_t qg = std::min(std::uint32_t(q[1]), qa);
+        const std::uint32_t qb = std::min(std::uint32_t(q[0]), qa);
+        dst[x] = (qa << 24) | (qr << 16) | (qg << 8) | qb;
+    }
+    return any;
+}
+
 QImage boxAverage(const QImage& src, const AxisTaps& tx, const AxisTaps& ty, int kx, int ky, int W, int H, QImage out)
 {
     const QImage::Format format = src.format();
     const bool opaque = format == QImage::Format_RGB32;
     const bool straight = format == QImage::Format_ARGB32;
     const std::uint64_t N = std::uint64_t(kx) * std::uint64_t(ky);
-    const double twoN = 2.0 * double(N);
     const bool tiesRoundUp = std::has_single_bit(unsigned(kx)) && std::has_single_bit(unsigned(ky));
     const int x0 = tx.first[0], span = W * kx; // source columns x0 .. x0 + span - 1
     const bool narrow = ky <= kMaxSummedRows;
@@ -363,6 +390,7 @@ QImage boxAverage(const QImage& src, const AxisTaps& tx, const AxisTaps& ty, int
     std::vector<std::uint32_t> premultiplied(straight ? std::size_t(span) : 0);
     std::vector<double> blockStore(std::size_t(W) * 4);
     Quad* blocks = reinterpret_cast<Quad*>(blockStore.data());
+    std::vector<std::uint8_t> ties(static_cast<std::size_t>(W));
     std::vector<const std::uint8_t*> lines(static_cast<std::size_t>(ky));
     // The column sums of the ky source rows of target row y.
     const auto sumColumns = [&](int y) {
@@ -397,27 +425,9 @@ QImage boxAverage(const QImage& src, const AxisTaps& tx, const AxisTaps& ty, int
         else
             sumBlocks32(columns32.data(), kx, W, blocks);
         auto* dst = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-        for (int x = 0; x < W; ++x) {
-            // floor((2 S + N) / 2 N) in doubles: every operand is a whole number below
-            // 2^34, and a quotient that is not whole lies at least 2^-25 below the next
-            // whole number, far more than the division's rounding, so truncating the
-            // quotient is exact. Channels in memory order: b, g, r, a.
-            const Quad twice = 2.0 * blocks[x] + double(N);
-            const Int4 q = __builtin_convertvector(twice / twoN, Int4);
-            const auto whole = __builtin_convertvector(q, Quad) * twoN == twice;
-            // An opaque format's alpha counts as 255 whatever its byte holds, exactly 255
-            // after any averaging, never a tie.
-            const bool tie = whole[0] || whole[1] || whole[2] || (!opaque && whole[3]);
-            if (tie && !tiesRoundUp) {
-                dst[x] = exactSample(src, format, tx, ty, x, y);
-                continue;
-            }
-            const std::uint32_t qa = opaque ? 255u : std::min(std::uint32_t(q[3]), 255u);
-            const std::uint32_t qr = std::min(std::uint32_t(q[2]), qa);
-            const std::uint32_t qg = std::min(std::uint32_t(q[1]), qa);
-            const std::uint32_t qb = std::min(std::uint32_t(q[0]), qa);
-            dst[x] = (qa << 24) | (qr << 16) | (qg << 8) | qb;
-        }
+        if (packBlocks(blocks, W, double(N), opaque, dst, ties.data()) && !tiesRoundUp)
+            for (int x = 0; x < W; ++x)
+                if (ties[std::size_t(x)]) dst[x] = exactSample(src, format, tx, ty, x, y);
     }
     return out;
 }
