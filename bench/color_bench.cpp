@@ -46,16 +46,22 @@ void BM_AreaResamplePhotoToTile(benchmark::State& state)
 }
 BENCHMARK(BM_AreaResamplePhotoToTile)->Unit(benchmark::kMillisecond);
 
-// A 400 x 400 tile scaled to a mosaic cell, as the render does for every cell: to 80
-// (five whole pixels a side per cell pixel) and to 62 (fractional).
+// A tile scaled to a mosaic cell, as the render does for every cell. Args: tile side,
+// cell side: 320 to 80 (four whole pixels a side per cell pixel, the 100 x 100 road),
+// 400 to 80 (five) and 400 to 62 (fractional).
 void BM_AreaResampleVectorisedTileToCell(benchmark::State& state)
 {
-    const QImage tile = noisePicture(400, 400, QImage::Format_ARGB32_Premultiplied);
-    const int side = int(state.range(0));
+    const int tileSide = int(state.range(0)), side = int(state.range(1));
+    const QImage tile = noisePicture(tileSide, tileSide, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state)
-        benchmark::DoNotOptimize(AreaResampleVectorised(tile, QRectF(0, 0, 400, 400), side, side));
+        benchmark::DoNotOptimize(AreaResampleVectorised(tile, QRectF(0, 0, tileSide, tileSide), side, side));
 }
-BENCHMARK(BM_AreaResampleVectorisedTileToCell)->Arg(80)->Arg(62)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AreaResampleVectorisedTileToCell)
+    ->ArgNames({"tile", "cell"})
+    ->Args({320, 80})
+    ->Args({400, 80})
+    ->Args({400, 62})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_GetImgColorInfo8Cell(benchmark::State& state)
 {

@@ -318,9 +318,25 @@ void addRowBytes32(const std::uint8_t* __restrict row, int n, std::uint32_t* __r
 typedef std::uint32_t U32x4 __attribute__((vector_size(16), aligned(4)));
 typedef std::uint16_t U16x4 __attribute__((vector_size(8), aligned(2)));
 
-// The channel sums of each target's kx columns, as (exact) doubles.
+// The channel sums of each target's kx columns. While a target holds at most 257
+// pixels its sums fit 16 bits and are added as such.
 QUILLARY_KERNEL
-void sumBlocks16(const std::uint16_t* columns, int kx, int W, Quad* sums)
+void sumBlocksNarrow(const std::uint16_t* columns, int kx, int W, U32x4* sums)
+{
+    for (int x = 0; x < W; ++x) {
+        U16x4 s = {0, 0, 0, 0};
+        const std::uint16_t* c = columns + std::size_t(x) * kx * 4;
+        for (int j = 0; j < kx; ++j, c += 4) {
+            U16x4 v;
+            std::memcpy(&v, c, sizeof v);
+            s += v;
+        }
+        sums[x] = __builtin_convertvector(s, U32x4);
+    }
+}
+
+QUILLARY_KERNEL
+void sumBlocks16(const std::uint16_t* columns, int kx, int W, U32x4* sums)
 {
     for (int x = 0; x < W; ++x) {
         U32x4 s = {0, 0, 0, 0};
@@ -330,11 +346,11 @@ void sumBlocks16(const std::uint16_t* columns, int kx, int W, Quad* sums)
             std::memcpy(&v, c, sizeof v);
             s += __builtin_convertvector(v, U32x4);
         }
-        sums[x] = __builtin_convertvector(s, Quad);
+        sums[x] = s;
     }
 }
 
-void sumBlocks32(const std::uint32_t* columns, int kx, int W, Quad* sums)
+void sumBlocks32(const std::uint32_t* columns, int kx, int W, U32x4* sums)
 {
     for (int x = 0; x < W; ++x) {
         U32x4 s = {0, 0, 0, 0};
@@ -344,8 +360,24 @@ void sumBlocks32(const std::uint32_t* columns, int kx, int W, Quad* sums)
             std::memcpy(&v, c, sizeof v);
             s += v;
         }
-        sums[x] = __builtin_convertvector(s, Quad);
+        sums[x] = s;
     }
+}
+
+inline std::uint32_t packBytes(U32x4 q, bool opaque)
+{
+    // Memory order b, g, r, a. An opaque format's alpha counts as 255 whatever its byte holds.
+    const std::uint32_t qa = opaque ? 255u : std::min(q[3], 255u);
+    return (qa << 24) | (std::min(q[2], qa) << 16) | (std::min(q[1], qa) << 8) | std::min(q[0], qa);
+}
+
+// floor((2 S + N) / 2 N) for N a power of two: (S + N / 2) >> log2(N).
+QUILLARY_KERNEL
+void packBlocksShift(const U32x4* sums, int W, int shift, bool opaque, std::uint32_t* dst)
+{
+    const std::uint32_t half = std::uint32_t(1) << shift >> 1;
+    for (int x = 0; x < W; ++x)
+        dst[x] = packBytes((sums[x] + half) >> shift, opaque);
 }
 
 // The bytes of a row of targets of N pixels each from their channel sums S (memory
@@ -356,22 +388,18 @@ void sumBlocks32(const std::uint32_t* columns, int kx, int W, Quad* sums)
 // (an opaque format's alpha counts as 255 whatever its byte holds: exactly 255 after any
 // averaging, never halfway); the result says whether any is.
 QUILLARY_KERNEL
-bool packBlocks(const Quad* sums, int W, double N, bool opaque, std::uint32_t* dst, std::uint8_t* ties)
+bool packBlocks(const U32x4* sums, int W, double N, bool opaque, std::uint32_t* dst, std::uint8_t* ties)
 {
     const double twoN = 2.0 * N;
     bool any = false;
     for (int x = 0; x < W; ++x) {
-        const Quad twice = 2.0 * sums[x] + N;
+        const Quad twice = 2.0 * __builtin_convertvector(sums[x], Quad) + N;
         const Int4 q = __builtin_convertvector(twice / twoN, Int4);
         const auto whole = __builtin_convertvector(q, Quad) * twoN == twice;
         const bool tie = (whole[0] | whole[1] | whole[2] | (opaque ? 0 : whole[3])) != 0;
         ties[x] = tie;
         any |= tie;
-        const std::uint32_t qa = opaque ? 255u : std::min(std::uint32_t(q[3]), 255u);
-        const std::uint32_t qr = std::min(std::uint32_t(q[2]), qa);
-        const std::uint32_t qg = std::min(std::uint32_t(q[1]), qa);
-        const std::uint32_t qb = std::min(std::uint32_t(q[0]), qa);
-        dst[x] = (qa << 24) | (qr << 16) | (qg << 8) | qb;
+        dst[x] = packBytes(__builtin_convertvector(q, U32x4), opaque);
     }
     return any;
 }
@@ -388,8 +416,8 @@ QImage boxAverage(const QImage& src, const AxisTaps& tx, const AxisTaps& ty, int
     std::vector<std::uint16_t> columns16(narrow ? std::size_t(span) * 4 : 0);
     std::vector<std::uint32_t> columns32(narrow ? 0 : std::size_t(span) * 4);
     std::vector<std::uint32_t> premultiplied(straight ? std::size_t(span) : 0);
-    std::vector<double> blockStore(std::size_t(W) * 4);
-    Quad* blocks = reinterpret_cast<Quad*>(blockStore.data());
+    std::vector<std::uint32_t> blockStore(std::size_t(W) * 4);
+    U32x4* blocks = reinterpret_cast<U32x4*>(blockStore.data());
     std::vector<std::uint8_t> ties(static_cast<std::size_t>(W));
     std::vector<const std::uint8_t*> lines(static_cast<std::size_t>(ky));
     // The column sums of the ky source rows of target row y.
@@ -420,12 +448,16 @@ QImage boxAverage(const QImage& src, const AxisTaps& tx, const AxisTaps& ty, int
     };
     for (int y = 0; y < H; ++y) {
         sumColumns(y);
-        if (narrow)
+        if (N <= kMaxSummedRows)
+            sumBlocksNarrow(columns16.data(), kx, W, blocks);
+        else if (narrow)
             sumBlocks16(columns16.data(), kx, W, blocks);
         else
             sumBlocks32(columns32.data(), kx, W, blocks);
         auto* dst = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-        if (packBlocks(blocks, W, double(N), opaque, dst, ties.data()) && !tiesRoundUp)
+        if (tiesRoundUp)
+            packBlocksShift(blocks, W, std::countr_zero(N), opaque, dst);
+        else if (packBlocks(blocks, W, double(N), opaque, dst, ties.data()))
             for (int x = 0; x < W; ++x)
                 if (ties[std::size_t(x)]) dst[x] = exactSample(src, format, tx, ty, x, y);
     }
