@@ -4,9 +4,9 @@
 // photo costs on one thread; the library benchmark times the whole run.
 //
 // Steps: reading the file, decoding it, scaling it up to the tile (ResizeFill), the
-// upright measurement, the twelve rotations with their measurements, encoding the ready
-// tile, writing the two pictures (source copy and ready tile, each flushed to disk), and
-// per library the preview sheet and the catalogue.
+// upright measurement, the twelve rotations with their measurements, the fingerprint,
+// encoding the ready tile, writing the two pictures (source copy and ready tile, each
+// flushed to disk), and per library the preview sheet and the catalogue.
 
 #include "bench/qt_bench_main.h"
 #include "imaging/bitmap_ops.h"
@@ -15,6 +15,7 @@
 #include "platform/file_io.h"
 #include "platform/qt_pool_fills.h"
 #include "tilelib/library_building.h"
+#include "tilelib/tile_fingerprints.h"
 #include "tilelib/tilelib.h"
 
 #include <QDir>
@@ -149,6 +150,15 @@ void BM_Rotations(benchmark::State& state)
     perPhoto(state);
 }
 
+void BM_Fingerprint(benchmark::State& state)
+{
+    Bed& b = bed();
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FingerprintOfTile(b.tiles[i++ % kPhotos]));
+    perPhoto(state);
+}
+
 void BM_EncodeReady(benchmark::State& state)
 {
     Bed& b = bed();
@@ -218,6 +228,7 @@ BENCHMARK(BM_Rotations)
     ->Args({0, 1})
     ->Args({1, 1})
     ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fingerprint)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeReady)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteTwoPictures)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewSheet)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "tilelib/tile_fingerprints.h"
 
+#include "imaging/byte_sums.h"
 #include "imaging/picture_io.h"
 #include "platform/file_io.h"
 #include "tilelib/tilelib.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -25,8 +27,8 @@ constexpr int kNameBytes = 256;
 constexpr int kEntryBytes = 336;
 constexpr qint64 kMaxTileFileBytes = qint64(64) * 1024 * 1024;
 
-// Box average of `tile` down to kSide x kSide, per channel, in 0..255.
-void averageDown(const QImage& tile, float (&rgb)[3][kSide][kSide])
+// Box average of `tile` down to kSide x kSide, per channel, in 0..255: the definition.
+void averageDownPlain(const QImage& tile, float (&rgb)[3][kSide][kSide])
 {
     const QImage src = tile.convertToFormat(QImage::Format_RGB32);
     const int w = src.width(), h = src.height();
@@ -48,6 +50,60 @@ void averageDown(const QImage& tile, float (&rgb)[3][kSide][kSide])
                 rgb[c][oy][ox] = float(sum[c] / n);
         }
     }
+}
+
+// averageDownPlain without the converted copy and with whole-number sums. The plain
+// sums are whole numbers far below 2^53, so the doubles hold them exactly and the
+// quotients are the same. The converted copy differs from the tile only where a pixel
+// is not opaque, and then the plain definition runs instead. False when it did not run.
+bool averageDownOpaque(const QImage& tile, float (&rgb)[3][kSide][kSide])
+{
+    const QImage::Format format = tile.format();
+    const bool opaqueFormat = format == QImage::Format_RGB32;
+    if (!opaqueFormat && format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32)
+        return false;
+    const int w = tile.width(), h = tile.height();
+    if (w <= 0 || h <= 0 || h / kSide + 1 > kMaxSummedRows) return false;
+    std::vector<std::uint16_t> columns(std::size_t(w) * 4);
+    std::vector<const std::uint8_t*> lines;
+    for (int oy = 0; oy < kSide; ++oy) {
+        const int y0 = oy * h / kSide, y1 = std::min(h, std::max(y0 + 1, (oy + 1) * h / kSide));
+        lines.clear();
+        for (int y = y0; y < y1; ++y) {
+            const uchar* line = tile.constScanLine(y);
+            if (!opaqueFormat && !AllOpaque(reinterpret_cast<const std::uint32_t*>(line), w)) return false;
+            lines.push_back(line);
+        }
+        SumRowBytes(lines.data(), y1 - y0, w * 4, columns.data());
+        for (int ox = 0; ox < kSide; ++ox) {
+            const int x0 = ox * w / kSide, x1 = std::max(x0 + 1, (ox + 1) * w / kSide);
+            std::uint64_t sum[3] = {0, 0, 0}; // memory order b, g, r
+            for (int x = x0; x < std::min(x1, w); ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += columns[std::size_t(x) * 4 + std::size_t(c)];
+            const double n = double(std::max(1, y1 - y0)) * std::max(1, std::min(x1, w) - x0);
+            for (int c = 0; c < 3; ++c)
+                rgb[c][oy][ox] = float(double(sum[2 - c]) / n);
+        }
+    }
+    return true;
+}
+
+// cos((2x + 1) u pi / 2 kSide), worked out once.
+struct CosineTable {
+    double v[kLow][kSide];
+};
+
+const CosineTable& dctCosines()
+{
+    static const CosineTable table = [] {
+        CosineTable t;
+        for (int u = 0; u < kLow; ++u)
+            for (int x = 0; x < kSide; ++x)
+                t.v[u][x] = std::cos((2 * x + 1) * u * M_PI / (2.0 * kSide));
+        return t;
+    }();
+    return table;
 }
 
 std::uint64_t fnv1a(const QByteArray& bytes)
@@ -104,24 +160,16 @@ TileIdentity identityOf(const TTilelib& lib, int i, QByteArray* bytesOut)
     return id;
 }
 
-} // namespace
-
-TileFingerprint FingerprintOfTile(const QImage& tile)
+TileFingerprint fingerprintOfAverages(const float (&local)[3][kSide][kSide])
 {
     TileFingerprint f;
-    if (tile.isNull()) return f;
-    float local[3][kSide][kSide];
-    averageDown(tile, local);
 
     // Brightness, then the 2-D DCT-II of its lowest kLow x kLow frequencies.
     float luma[kSide][kSide];
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
             luma[y][x] = 0.299f * local[0][y][x] + 0.587f * local[1][y][x] + 0.114f * local[2][y][x];
-    double cosTable[kLow][kSide];
-    for (int u = 0; u < kLow; ++u)
-        for (int x = 0; x < kSide; ++x)
-            cosTable[u][x] = std::cos((2 * x + 1) * u * M_PI / (2.0 * kSide));
+    const auto& cosTable = dctCosines().v;
     double rows[kSide][kLow]; // each row transformed along x
     for (int y = 0; y < kSide; ++y)
         for (int u = 0; u < kLow; ++u) {
@@ -164,6 +212,24 @@ TileFingerprint FingerprintOfTile(const QImage& tile)
             }
     f.valid = true;
     return f;
+}
+
+} // namespace
+
+TileFingerprint FingerprintOfTile(const QImage& tile)
+{
+    if (tile.isNull()) return TileFingerprint{};
+    float local[3][kSide][kSide];
+    if (!averageDownOpaque(tile, local)) averageDownPlain(tile, local);
+    return fingerprintOfAverages(local);
+}
+
+TileFingerprint FingerprintOfTilePlain(const QImage& tile)
+{
+    if (tile.isNull()) return TileFingerprint{};
+    float local[3][kSide][kSide];
+    averageDownPlain(tile, local);
+    return fingerprintOfAverages(local);
 }
 
 int HashDistance(const TileFingerprint& a, const TileFingerprint& b)

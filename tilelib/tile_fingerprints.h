@@ -41,6 +41,10 @@ inline constexpr int kSimilarLayoutMean = 14;
 // A null picture gives an invalid fingerprint.
 TileFingerprint FingerprintOfTile(const QImage& tile);
 
+// FingerprintOfTile's definition, written plainly: the tile converted to RGB32 and its
+// 32 x 32 averages summed in doubles. FingerprintOfTile gives the same bits faster.
+TileFingerprint FingerprintOfTilePlain(const QImage& tile);
+
 // Number of differing hash bits, and the mean absolute layout difference per channel.
 int HashDistance(const TileFingerprint& a, const TileFingerprint& b);
 int LayoutDistance(const TileFingerprint& a, const TileFingerprint& b);

@@ -4,13 +4,16 @@
 
 #include "imaging/area_resample.h"
 #include "imaging/bitmap_ops.h"
+#include "imaging/byte_sums.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -71,6 +74,93 @@ TEST(AreaResampleVectorised, GivesTheSameBitmapAsThePlainResampling)
         const QImage a = AreaResample(src, c.rect, c.W, c.H);
         const QImage b = AreaResampleVectorised(src, c.rect, c.W, c.H);
         ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(differingPixels(a, b), 0);
+        QImage blank(a.size(), a.format());
+        blank.fill(0);
+        EXPECT_GT(differingPixels(a, blank), 0); // not a blank result
+    }
+}
+
+// Blocks of kx x ky pixels whose upper half is one colour and lower half the next value
+// up in every channel: a block of an even pixel count then averages to exactly halfway
+// between two bytes, where the rounding of the double sums decides the byte.
+QImage halfwayBlocks(int w, int h, int kx, int ky, std::mt19937& rng, QImage::Format format)
+{
+    // An opaque picture keeps alpha 255 throughout, so that its conversion leaves the sums.
+    const bool opaque = format == QImage::Format_RGB32;
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int by = 0; by < h; by += ky)
+        for (int bx = 0; bx < w; bx += kx) {
+            const int a = opaque ? 255 : 1 + int(rng() % 254);
+            const int r = int(rng() % std::uint32_t(a)), g = int(rng() % std::uint32_t(a)),
+                      b = int(rng() % std::uint32_t(a));
+            for (int y = by; y < std::min(h, by + ky); ++y) {
+                const int up = (y - by) * 2 >= ky ? 1 : 0;
+                for (int x = bx; x < std::min(w, bx + kx); ++x)
+                    img.setPixel(x, y, qRgba(r + up, g + up, b + up, opaque ? 255 : a + up));
+            }
+        }
+    return img.convertToFormat(format);
+}
+
+// The whole-pixel reductions (every target the mean of k x m whole pixels, as a whole
+// tile measured on an 8 x 8 grid is) take whole-number sums; every other shape goes
+// through the row filter. Both against the plain definition, on pictures of every size
+// the measurement meets and on halfway sums, where the double rounding decides.
+TEST(AreaResampleVectorised, WholePixelReductionsAndOddShapesGiveThePlainBitmap)
+{
+    std::mt19937 rng(21);
+    enum Picture { Noise, Halfway };
+    struct Case {
+        const char* name;
+        Picture picture;
+        int w, h;
+        QImage::Format format;
+        QRectF rect;
+        int W, H;
+    };
+    constexpr auto PM = QImage::Format_ARGB32_Premultiplied;
+    constexpr auto Straight = QImage::Format_ARGB32;
+    constexpr auto Opaque = QImage::Format_RGB32;
+    const Case cases[] = {
+        {"400 tile to 8 x 8 (by 50)", Noise, 400, 400, PM, QRectF(0, 0, 400, 400), 8, 8},
+        {"400 tile to 8 x 8, halfway sums", Halfway, 400, 400, PM, QRectF(0, 0, 400, 400), 8, 8},
+        {"400 tile to 8 x 8, opaque, halfway", Halfway, 400, 400, Opaque, QRectF(0, 0, 400, 400), 8, 8},
+        {"400 tile to 8 x 8, straight alpha", Noise, 400, 400, Straight, QRectF(0, 0, 400, 400), 8, 8},
+        {"200 tile to 8 x 8 (by 25, odd count)", Noise, 200, 200, PM, QRectF(0, 0, 200, 200), 8, 8},
+        {"by 6, halfway sums", Halfway, 96, 96, PM, QRectF(0, 0, 96, 96), 16, 16},
+        {"by 10 x 6, halfway sums", Halfway, 160, 96, PM, QRectF(0, 0, 160, 96), 16, 16},
+        {"by 3 x 2 at an offset, halfway", Halfway, 90, 60, PM, QRectF(6, 4, 72, 48), 24, 24},
+        {"by 7 x 5, opaque", Noise, 70, 50, Opaque, QRectF(0, 0, 70, 50), 10, 10},
+        {"by 50 x 35 inside a larger picture", Noise, 400, 300, PM, QRectF(10, 20, 350, 280), 7, 8},
+        {"by 4 x 2, halfway (exact weights)", Halfway, 64, 32, PM, QRectF(0, 0, 64, 32), 16, 16},
+        {"by 1 across, 50 down", Halfway, 8, 400, PM, QRectF(0, 0, 8, 400), 8, 8},
+        {"same size (by 1)", Noise, 13, 9, Straight, QRectF(0, 0, 13, 9), 13, 9},
+        {"tile of 401 to 8 x 8 (not whole)", Noise, 401, 401, PM, QRectF(0, 0, 401, 401), 8, 8},
+        {"fractional cell to 8 x 8", Noise, 300, 200, PM, QRectF(12.37, 40.5, 61.9, 61.9), 8, 8},
+        {"fractional cell, opaque, halfway picture", Halfway, 300, 200, Opaque, QRectF(100.5, 0.25, 62, 62), 8, 8},
+        {"whole-pixel start, fractional size", Noise, 300, 200, PM, QRectF(40, 40, 60.5, 61), 8, 8},
+        {"touching the right and bottom edges", Noise, 300, 200, PM, QRectF(250, 150, 50, 50), 8, 8},
+        {"touching the top-left corner, by 5", Halfway, 300, 200, PM, QRectF(0, 0, 40, 40), 8, 8},
+        {"reaching past the right edge", Noise, 300, 200, PM, QRectF(280, 10, 40, 40), 8, 8},
+        {"one pixel to 8 x 8", Noise, 30, 20, PM, QRectF(5, 6, 1, 1), 8, 8},
+        {"one pixel to one", Noise, 30, 20, Straight, QRectF(29, 19, 1, 1), 1, 1},
+        {"part of a pixel", Noise, 30, 20, Opaque, QRectF(3.25, 4.5, 0.5, 0.25), 8, 8},
+        {"a 1 x 1 picture", Noise, 1, 1, PM, QRectF(0, 0, 1, 1), 8, 8},
+        {"a 3 x 2 picture", Noise, 3, 2, PM, QRectF(0, 0, 3, 2), 8, 8},
+        {"a 17 x 9 picture to 8 x 8", Noise, 17, 9, Opaque, QRectF(0, 0, 17, 9), 8, 8},
+        {"a thin row", Noise, 300, 1, PM, QRectF(0, 0, 300, 1), 8, 8},
+        {"many rows per target, few columns", Noise, 9, 700, PM, QRectF(0, 0, 9, 700), 3, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage src = c.picture == Noise ? noise(c.w, c.h, rng, c.format)
+                                              : halfwayBlocks(c.w, c.h, int(c.rect.width()) / c.W,
+                                                              int(c.rect.height()) / c.H, rng, c.format);
+        const QImage a = AreaResample(src, c.rect, c.W, c.H);
+        const QImage b = AreaResampleVectorised(src, c.rect, c.W, c.H);
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_EQ(b.format(), QImage::Format_ARGB32_Premultiplied);
         EXPECT_EQ(differingPixels(a, b), 0);
         QImage blank(a.size(), a.format());
         blank.fill(0);
@@ -145,7 +235,8 @@ TEST(BlendBitmap, InBandsGivesTheSameBitmapAsOneDraw)
 {
     std::mt19937 rng(7);
     const QImage photo = noise(400, 300, rng, QImage::Format_ARGB32_Premultiplied);
-    const QImage opaque = noise(400, 300, rng, QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage opaque =
+        noise(400, 300, rng, QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     struct Case {
         const char* name;
         QSize size;
@@ -155,7 +246,12 @@ TEST(BlendBitmap, InBandsGivesTheSameBitmapAsOneDraw)
         const QImage* src;
     };
     const Case cases[] = {
-        {"cell of a photo enlarged four times", {248, 248}, {10.3f, 20.7f, 72.1f, 82.5f}, {0, 0, 248, 248}, 0.25f, &photo},
+        {"cell of a photo enlarged four times",
+         {248, 248},
+         {10.3f, 20.7f, 72.1f, 82.5f},
+         {0, 0, 248, 248},
+         0.25f,
+         &photo},
         {"opaque source at full opacity", {248, 248}, {0.5f, 0.5f, 62.5f, 62.5f}, {0, 0, 248, 248}, 1.0f, &opaque},
         {"shrunk more than twice", {130, 97}, {0, 0, 400, 300}, {0, 0, 130, 97}, 0.25f, &photo},
         {"fractional target", {200, 150}, {3, 4, 103, 79}, {1.5f, 2.25f, 190.5f, 140.75f}, 0.6f, &photo},
@@ -210,3 +306,55 @@ TEST(ResizeFill, InBandsGivesTheSameBitmapAsOneDraw)
 }
 
 } // namespace
+
+// The column sums under the whole-pixel measurement and the fingerprint, against a plain
+// loop: widths that end inside a vector and inside a cache line, and the most rows, all
+// bytes 255, which fill 16 bits to the last value.
+TEST(SumRowBytes, EveryColumnIsTheSumOfItsRows)
+{
+    struct Case {
+        const char* name;
+        int rows, bytes;
+        bool full; // all bytes 255
+    };
+    const Case cases[] = {
+        {"one row", 1, 1600, false},
+        {"fifty rows of a 400 tile", 50, 1600, false},
+        {"odd width", 13, 283, false},
+        {"narrower than a vector", 7, 29, false},
+        {"the most rows, full", kMaxSummedRows, 200, true},
+    };
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::uint8_t>> rows(std::size_t(c.rows),
+                                                    std::vector<std::uint8_t>(std::size_t(c.bytes)));
+        std::vector<const std::uint8_t*> lines;
+        for (auto& row : rows) {
+            for (auto& b : row)
+                b = c.full ? 255 : std::uint8_t(rng());
+            lines.push_back(row.data());
+        }
+        std::vector<std::uint16_t> sums(std::size_t(c.bytes) + 1, 0xABCD); // one guard past the end
+        SumRowBytes(lines.data(), c.rows, c.bytes, sums.data());
+        for (int i = 0; i < c.bytes; ++i) {
+            unsigned want = 0;
+            for (const auto& row : rows)
+                want += row[std::size_t(i)];
+            ASSERT_EQ(sums[std::size_t(i)], want) << "column " << i;
+        }
+        EXPECT_EQ(sums.back(), 0xABCD);
+    }
+}
+
+TEST(AllOpaque, FindsAnyPixelBelowFullAlpha)
+{
+    std::vector<std::uint32_t> pixels(37, 0xFF123456u);
+    EXPECT_TRUE(AllOpaque(pixels.data(), int(pixels.size())));
+    for (std::size_t at : {std::size_t(0), std::size_t(9), std::size_t(36)}) {
+        SCOPED_TRACE(at);
+        std::vector<std::uint32_t> p = pixels;
+        p[at] = 0xFE123456u;
+        EXPECT_FALSE(AllOpaque(p.data(), int(p.size())));
+    }
+}

@@ -198,3 +198,47 @@ TEST(TileFingerprints, AddingReportsLookAlikesAndCanLeaveThemOut)
         EXPECT_EQ(ReadFileBytes(GetFingerprintFileName(folder)).size(), 12 + c.count * 336);
     }
 }
+
+// The fast fingerprint (whole-number sums read in place) against the plain definition
+// (a converted copy summed in doubles), on tiles of every size and layout a library or a
+// project meets, including pictures with transparent pixels, where the copy differs.
+TEST(TileFingerprints, TheFastFingerprintIsThePlainOne)
+{
+    struct Case {
+        const char* name;
+        int w, h;
+        QImage::Format format;
+        bool holes; // some pixels half or fully transparent
+    };
+    const Case cases[] = {
+        {"400 x 400 ready tile", 400, 400, QImage::Format_ARGB32_Premultiplied, false},
+        {"200 x 200, opaque format", 200, 200, QImage::Format_RGB32, false},
+        {"straight alpha, all opaque", 333, 250, QImage::Format_ARGB32, false},
+        {"odd sizes", 97, 61, QImage::Format_ARGB32_Premultiplied, false},
+        {"smaller than the 32 x 32 grid", 17, 9, QImage::Format_RGB32, false},
+        {"one pixel", 1, 1, QImage::Format_ARGB32_Premultiplied, false},
+        {"a thin strip", 1000, 3, QImage::Format_ARGB32_Premultiplied, false},
+        {"transparent pixels, premultiplied", 120, 90, QImage::Format_ARGB32_Premultiplied, true},
+        {"transparent pixels, straight", 120, 90, QImage::Format_ARGB32, true},
+        {"another format", 150, 100, QImage::Format_RGB888, false},
+    };
+    quint32 seed = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage img = reshoot(scene(std::max(c.w, 8), std::max(c.h, 8), seed), 0, 0, 0, seed + 1)
+                         .copy(0, 0, c.w, c.h)
+                         .convertToFormat(QImage::Format_ARGB32);
+        seed += 2;
+        if (c.holes)
+            for (int y = 0; y < img.height(); y += 3)
+                for (int x = y % 7; x < img.width(); x += 5)
+                    img.setPixel(x, y, (img.pixel(x, y) & 0x00FFFFFFu) | (x % 2 ? 0x80000000u : 0u));
+        img = img.convertToFormat(c.format);
+        const TileFingerprint fast = FingerprintOfTile(img);
+        const TileFingerprint plain = FingerprintOfTilePlain(img);
+        EXPECT_TRUE(plain.valid);
+        EXPECT_EQ(fast.dctHash, plain.dctHash);
+        EXPECT_EQ(fast.layout, plain.layout);
+        EXPECT_EQ(fast, plain);
+    }
+}
