@@ -164,6 +164,8 @@ PreparedPhoto preparePhotoUnguarded(const QString& path, int w, int h, Staging* 
             QStringLiteral("%1: cannot make a %2 x %3 tile of the picture (out of memory)").arg(path).arg(w).arg(h);
         return p;
     }
+    // Taken while the upright tile is still in the cache, before the turns.
+    if (fingerprint) p.fingerprint = FingerprintOfTile(p.tile);
     // A turn by 0 degrees leaves the tile as it is, so its measurement is the upright one.
     p.rotColorInfo[0] = p.colorInfo;
     // Each turn starts again from the upright tile (turning the previous result would add
@@ -176,7 +178,6 @@ PreparedPhoto preparePhotoUnguarded(const QString& path, int w, int h, Staging* 
             return p;
         }
     }
-    if (fingerprint) p.fingerprint = FingerprintOfTile(p.tile);
     p.bytes = std::move(*bytes);
     if (staging) {
         // The name the photo will most likely be stored under; a commit that picks
