@@ -62,6 +62,9 @@ struct PreparedScaledDraw {
 PreparedScaledDraw PrepareScaledDraw(const QImage& src, const QRectF& dstRect, const QRectF& srcRect,
                                      double deviceScaleX, double deviceScaleY, double opacity = 1.0);
 void DrawPreparedScaled(QPainter& painter, const PreparedScaledDraw& prepared);
+// The size PrepareScaledDraw area-averages the source to for a draw of `srcRect` into
+// `dstRect`, or an empty size when the painter gets the source as it is.
+QSize ScaledDrawFilterSize(const QRectF& srcRect, const QRectF& dstRect, double deviceScaleX, double deviceScaleY);
 // The same on a canvas, in a scene of its own.
 void DrawPreparedScaled(Canvas& canvas, const PreparedScaledDraw& prepared);
 
@@ -114,6 +117,9 @@ void ApplyAlphaMask(QImage& target, const QImage& mask);
 // such a bitmap (of the target's size; a null or differently sized one cuts nothing).
 QImage StretchAlphaMask(const QImage& mask, int w, int h);
 void ApplyStretchedAlphaMask(QImage& target, const QImage& stretched);
+// The cut of one line of `w` premultiplied pixels with the matching line of a stretched
+// mask, as ApplyStretchedAlphaMask does to every line.
+void CutLineToMask(QRgb* line, const QRgb* alphaLine, int w);
 
 // Moves every pixel's straight red, green and blue by the offsets through three 256-entry
 // lookup tables (clamped to 0..255); alpha kept.

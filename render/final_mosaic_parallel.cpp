@@ -17,6 +17,7 @@
 #include "engine/workspace.h"
 #include "imaging/area_resample.h"
 #include "imaging/bitmap_ops.h"
+#include "imaging/cell_reduce.h"
 #include "imaging/picture_io.h"
 #include "imaging/shapes.h"
 #include "platform/ordered_pipeline.h"
@@ -129,6 +130,7 @@ struct Unit {
     std::vector<PreparedScaledDraw> draws;
     std::int64_t loadNanos = 0;
     std::int64_t prepareNanos = 0;
+    std::int64_t inOnePass = 0;
 };
 
 // What every unit reads; nothing in it changes while workers run.
@@ -180,6 +182,25 @@ std::optional<QImage> loadTile(const UnitInputs& u, int i, Unit& unit)
     return std::move(*tile);
 }
 
+// The picture PrepareScaledDraw would make of the blended, cut picture placed unturned,
+// made by BlendCutReduce4 when it is a 4:1 reduction; false when the steps must be taken.
+bool reduceInOnePass(const UnitInputs& u, const QImage& picture, const PhotoOverlay& overlay,
+                     const QImage& stretchedMask, const TCell& cell, CellPlacementKind kind, PreparedScaledDraw& draw)
+{
+    const std::optional<QRectF> target =
+        UnturnedPlacementTarget(picture.size(), cell, kind, u.in.mproject.cfg.CellWdf, u.scale, u.offset);
+    if (!target) return false;
+    const QRectF source(picture.rect());
+    const QSize reduced = ScaledDrawFilterSize(source, *target, u.deviceScaleX, u.deviceScaleY);
+    if (reduced.isEmpty() || reduced * 4 != picture.size()) return false;
+    draw.image = BlendCutReduce4(picture, overlay, stretchedMask);
+    if (draw.image.isNull()) return false;
+    draw.sourceRect = QRectF(QPointF(0, 0), QSizeF(reduced));
+    draw.target = *target;
+    draw.opacity = 1.0;
+    return true;
+}
+
 void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
 {
     const std::vector<Job>& jobs = u.jobs[std::size_t(i)];
@@ -207,8 +228,23 @@ void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
             continue;
         }
         copyInto(scratch, *tile);
-        AdjustCellPictureInPlace(u.in, scratch, i, *job.cell);
-        ApplyStretchedAlphaMask(scratch, u.stretchedMasks.at(job.mask));
+        ShiftCellPicture(u.in, scratch, i, *job.cell);
+        const PhotoOverlay overlay = CellPhotoOverlay(u.in, *job.cell);
+        const QImage& stretchedMask = u.stretchedMasks.at(job.mask);
+        if (!u.alignToPixels) {
+            // An unturned cell whose picture is drawn at a quarter of its size: blended, cut
+            // and reduced in one pass, the same bytes as the steps below.
+            if (PreparedScaledDraw draw; reduceInOnePass(u, scratch, overlay, stretchedMask, *job.cell, job.kind, draw)) {
+                unit.draws.push_back(std::move(draw));
+                ++unit.inOnePass;
+                continue;
+            }
+        }
+        if (overlay.photo)
+            BlendBitmap(scratch, *overlay.photo, overlay.part,
+                        TRectF{0, 0, static_cast<float>(scratch.width()), static_cast<float>(scratch.height())},
+                        overlay.opacity);
+        ApplyStretchedAlphaMask(scratch, stretchedMask);
         // Aligned placements are rounded where the cell lies in the whole picture and only
         // then moved by the part's origin (whole pixels), so that every part puts a cell
         // on the same pixels with the same picture and the parts join exactly.
@@ -330,6 +366,7 @@ Status drawPipelined(const RenderInputs& in, Canvas& canvas, double scale, Progr
             if (counters) {
                 counters->loadNanos += unit.loadNanos;
                 counters->prepareNanos += unit.prepareNanos;
+                counters->cellsInOnePass += unit.inOnePass;
             }
             if (!unit.status) {
                 result = unit.status;

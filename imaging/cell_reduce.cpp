@@ -1,0 +1,242 @@
+#include "imaging/cell_reduce.h"
+
+#include "imaging/bitmap_ops.h"
+#include "imaging/canvas.h"
+
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr QImage::Format kWorkingFormat = QImage::Format_ARGB32_Premultiplied;
+// The reduction: every result pixel is the mean of 4 x 4 picture pixels.
+constexpr int kFactor = 4;
+// Qt's raster engine samples a scaled picture in 16.16 fixed point.
+constexpr double kFixedScale = 65536.0;
+constexpr int kHalfPoint = 32768;
+// Qt cuts longer spans into pieces, and takes its fixed-point path only for coordinates
+// far below these; cells stay well within both.
+constexpr int kMaxWidth = 2048;
+constexpr double kMaxCoordinate = 10000;
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QUILLARY_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define QUILLARY_KERNEL
+#endif
+
+// Where the painter samples the photo for each picture column (the same for every row,
+// the transform being a scale), with the 8-bit weights of the two photo columns it
+// interpolates, repeated for the four channels of a pixel.
+struct ColumnSampling {
+    std::vector<int> left, right; // photo columns, clamped to the part's whole pixels
+    std::vector<std::uint16_t> leftWeight, rightWeight;
+};
+
+// Qt's BYTE_MUL on one channel: x * a / 255, rounded the way its blend rounds.
+inline std::uint16_t byteMul(std::uint16_t x, std::uint16_t a)
+{
+    const std::uint16_t t = std::uint16_t(x * a);
+    return std::uint16_t(std::uint16_t(t + (t >> 8) + 0x80) >> 8);
+}
+
+// One picture row blended with one row of the enlarged photo. The painter's first pass
+// interpolates the two photo rows vertically at weight `disty` of the lower one; its
+// second pass interpolates horizontally between the left and right columns of each
+// picture pixel with 8-bit weights, each pass truncating. The photo rows come here
+// already spread to the picture's columns (top/bottom Left: the left column's pixel of
+// each picture pixel, Right the right one), which gives the same values as spreading
+// after the first pass. The photo pixel is then drawn source over at constant alpha
+// `ca` (the photo is opaque, so the picture keeps 255 - ca). `n` is four channels per
+// pixel.
+QUILLARY_KERNEL
+void blendRow(const std::uint8_t* __restrict topLeft, const std::uint8_t* __restrict bottomLeft,
+              const std::uint8_t* __restrict topRight, const std::uint8_t* __restrict bottomRight,
+              std::uint16_t disty, const std::uint16_t* __restrict wl, const std::uint16_t* __restrict wr,
+              const std::uint8_t* __restrict picture, std::uint8_t* __restrict out, int n, std::uint16_t ca,
+              std::uint16_t keep)
+{
+    const std::uint16_t idisty = std::uint16_t(256 - disty);
+    for (int j = 0; j < n; ++j) {
+        const std::uint16_t left = std::uint16_t(std::uint16_t(topLeft[j] * idisty + bottomLeft[j] * disty) >> 8);
+        const std::uint16_t right = std::uint16_t(std::uint16_t(topRight[j] * idisty + bottomRight[j] * disty) >> 8);
+        const std::uint16_t p = std::uint16_t(std::uint16_t(left * wl[j] + right * wr[j]) >> 8);
+        out[j] = std::uint8_t(byteMul(p, ca) + byteMul(picture[j], keep));
+    }
+}
+
+QUILLARY_KERNEL
+void addRow(const std::uint8_t* __restrict row, int n, std::uint16_t* __restrict sums)
+{
+    for (int j = 0; j < n; ++j)
+        sums[j] = std::uint16_t(sums[j] + row[j]);
+}
+
+// Qt's clamp of a sampled pixel and its neighbour to the part's whole pixels l1..l2.
+void pixelBounds(int l1, int l2, int& v1, int& v2)
+{
+    if (v1 < l1)
+        v2 = v1 = l1;
+    else if (v1 >= l2)
+        v2 = v1 = l2;
+    else
+        v2 = v1 + 1;
+}
+
+// The painter's sampling of `part` drawn over a W x H bitmap, or false when it would not
+// take the enlarging fixed-point path this pass follows.
+struct Sampling {
+    QTransform inverse;
+    QRect bounds; // the part's whole pixels, within the photo
+    ColumnSampling columns;
+};
+
+bool makeSampling(const QImage& photo, const QRectF& part, int W, int H, Sampling& s)
+{
+    if (!IsDrawableRect(part) || !(part.width() < W) || !(part.height() < H)) return false;
+    if (part.right() > kMaxCoordinate || part.bottom() > kMaxCoordinate) return false;
+    // BlendBitmap hands the photo to the painter only when it does not shrink it.
+    if (!ScaledDrawFilterSize(part, QRectF(0, 0, W, H), 1.0, 1.0).isEmpty()) return false;
+    s.bounds = part.toAlignedRect();
+    if (s.bounds.left() < 0 || s.bounds.top() < 0 || s.bounds.right() >= photo.width() ||
+        s.bounds.bottom() >= photo.height() || s.bounds.isEmpty())
+        return false;
+    // The transform of QPainter::drawImage(target, image, source) and the raster
+    // engine's inverse of it, shifted by 1/65536 so that its fixed point rounds off.
+    QTransform m;
+    m.scale(W / part.width(), H / part.height());
+    m.translate(-part.x(), -part.y());
+    QTransform delta;
+    delta.translate(1.0 / kFixedScale, 1.0 / kFixedScale);
+    bool invertible = false;
+    s.inverse = (delta * m).inverted(&invertible);
+    if (!invertible || s.inverse.m12() != 0 || s.inverse.m21() != 0 || !(s.inverse.m11() > 0) ||
+        !(s.inverse.m22() > 0))
+        return false;
+    const int fdx = int(s.inverse.m11() * kFixedScale);
+    if (fdx <= 0 || fdx > int(kFixedScale)) return false; // an enlargement in x
+    const int fx0 = int((s.inverse.m11() * 0.5 + s.inverse.dx()) * kFixedScale) - kHalfPoint;
+
+    ColumnSampling& c = s.columns;
+    c.left.resize(std::size_t(W));
+    c.right.resize(std::size_t(W));
+    c.leftWeight.resize(std::size_t(W) * 4);
+    c.rightWeight.resize(std::size_t(W) * 4);
+    for (int x = 0; x < W; ++x) {
+        const int fx = fx0 + x * fdx;
+        int x1 = fx >> 16, x2 = 0;
+        pixelBounds(s.bounds.left(), s.bounds.right(), x1, x2);
+        const auto distx = std::uint16_t((fx & 0xffff) >> 8);
+        c.left[std::size_t(x)] = x1;
+        c.right[std::size_t(x)] = x2;
+        for (int ch = 0; ch < 4; ++ch) {
+            c.leftWeight[std::size_t(x) * 4 + ch] = std::uint16_t(256 - distx);
+            c.rightWeight[std::size_t(x) * 4 + ch] = distx;
+        }
+    }
+    return true;
+}
+
+bool opaqueWithin(const QImage& photo, const QRect& r)
+{
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(photo.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qAlpha(line[x]) != 255) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QImage BlendCutReduce4(const QImage& picture, const PhotoOverlay& overlay, const QImage& cut)
+{
+    const int W = picture.width(), H = picture.height();
+    if (picture.isNull() || picture.format() != kWorkingFormat || picture.devicePixelRatio() != 1.0 || W % kFactor ||
+        H % kFactor || W > kMaxWidth)
+        return QImage();
+    const bool cutting = !cut.isNull() && cut.size() == picture.size();
+
+    Sampling sampling;
+    std::uint16_t ca = 0, keep = 0;
+    const QImage* photo = overlay.photo;
+    if (photo) {
+        if (photo->isNull() || photo->format() != kWorkingFormat || photo->devicePixelRatio() != 1.0) return QImage();
+        const double opacity = overlay.opacity;
+        if (!(opacity > 0) || !(opacity < 1)) return QImage();
+        // The painter's opacity as the raster engine's whole-span constant alpha.
+        const int intOpacity = int(opacity * 256);
+        if (intOpacity <= 0 || intOpacity > 255) return QImage();
+        ca = std::uint16_t((255 * intOpacity) >> 8);
+        if (!makeSampling(*photo, toQRectF(overlay.part), W, H, sampling)) return QImage();
+        if (!opaqueWithin(*photo, sampling.bounds)) return QImage();
+        keep = std::uint16_t(255 - byteMul(255, ca));
+    }
+
+    const int n = W * 4;
+    QImage out(W / kFactor, H / kFactor, kWorkingFormat);
+    if (out.isNull()) return out;
+    std::vector<std::uint16_t> sums(std::size_t(n), 0);
+    std::vector<QRgb> row(static_cast<std::size_t>(W));
+    // The part's photo rows spread to the picture's columns, left and right pixel.
+    std::vector<std::uint32_t> spreadLeft, spreadRight;
+    const QRect& bounds = sampling.bounds;
+    const ColumnSampling& columns = sampling.columns;
+    if (photo) {
+        spreadLeft.resize(std::size_t(bounds.height()) * W);
+        spreadRight.resize(std::size_t(bounds.height()) * W);
+        for (int r = 0; r < bounds.height(); ++r) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(photo->constScanLine(bounds.top() + r));
+            std::uint32_t* l = spreadLeft.data() + std::size_t(r) * W;
+            std::uint32_t* rr = spreadRight.data() + std::size_t(r) * W;
+            for (int x = 0; x < W; ++x) {
+                l[x] = line[columns.left[std::size_t(x)]];
+                rr[x] = line[columns.right[std::size_t(x)]];
+            }
+        }
+    }
+    const auto spread = [&](const std::vector<std::uint32_t>& rows, int photoRow) {
+        return reinterpret_cast<const std::uint8_t*>(rows.data() + std::size_t(photoRow - bounds.top()) * W);
+    };
+    for (int y = 0; y < H; ++y) {
+        const auto* source = reinterpret_cast<const std::uint8_t*>(picture.constScanLine(y));
+        auto* line = reinterpret_cast<std::uint8_t*>(row.data());
+        if (photo) {
+            const QTransform& inv = sampling.inverse;
+            const int fy = int((inv.m22() * (y + 0.5) + inv.dy()) * kFixedScale) - kHalfPoint;
+            int y1 = fy >> 16, y2 = 0;
+            pixelBounds(bounds.top(), bounds.bottom(), y1, y2);
+            blendRow(spread(spreadLeft, y1), spread(spreadLeft, y2), spread(spreadRight, y1), spread(spreadRight, y2),
+                     std::uint16_t((fy & 0xffff) >> 8), columns.leftWeight.data(), columns.rightWeight.data(), source,
+                     line, n, ca, keep);
+        } else {
+            std::memcpy(line, source, std::size_t(n));
+        }
+        if (cutting) CutLineToMask(row.data(), reinterpret_cast<const QRgb*>(cut.constScanLine(y)), W);
+        addRow(line, n, sums.data());
+
+        if (y % kFactor == kFactor - 1) {
+            // AreaResampleVectorised's whole-number box average of 4 x 4 pixels.
+            auto* dst = reinterpret_cast<std::uint32_t*>(out.scanLine(y / kFactor));
+            for (int x = 0; x < W / kFactor; ++x) {
+                std::uint32_t sum[4] = {0, 0, 0, 0};
+                const std::uint16_t* c = sums.data() + std::size_t(x) * kFactor * 4;
+                for (int j = 0; j < kFactor; ++j)
+                    for (int ch = 0; ch < 4; ++ch)
+                        sum[ch] += c[j * 4 + ch];
+                const std::uint32_t qa = std::min<std::uint32_t>((sum[3] + 8) >> 4, 255);
+                const std::uint32_t qr = std::min((sum[2] + 8) >> 4, qa);
+                const std::uint32_t qg = std::min((sum[1] + 8) >> 4, qa);
+                const std::uint32_t qb = std::min((sum[0] + 8) >> 4, qa);
+                dst[x] = (qa << 24) | (qr << 16) | (qg << 8) | qb;
+            }
+            std::fill(sums.begin(), sums.end(), std::uint16_t(0));
+        }
+    }
+    return out;
+}
