@@ -381,7 +381,7 @@ void ShiftRGB(QImage& bitmap, int dR, int dG, int dB)
 #endif
 }
 
-void ShiftTowardColor(QImage& bitmap, const TimgColorInfo& source, const TimgColorInfo& target, float factor)
+std::array<int, 3> ShiftTowardColorOffsets(const TimgColorInfo& source, const TimgColorInfo& target, float factor)
 {
     const TAlphaColor c1 = source.ci1.rgb;
     const TAlphaColor c2 = target.ci1.rgb;
@@ -394,7 +394,13 @@ void ShiftTowardColor(QImage& bitmap, const TimgColorInfo& source, const TimgCol
         if (!(d == d)) return 0;
         return static_cast<int>(std::clamp(d, -255.0, 255.0)); // truncates toward zero
     };
-    ShiftRGB(bitmap, delta(c1, c2, 16), delta(c1, c2, 8), delta(c1, c2, 0));
+    return {delta(c1, c2, 16), delta(c1, c2, 8), delta(c1, c2, 0)};
+}
+
+void ShiftTowardColor(QImage& bitmap, const TimgColorInfo& source, const TimgColorInfo& target, float factor)
+{
+    const std::array<int, 3> d = ShiftTowardColorOffsets(source, target, factor);
+    ShiftRGB(bitmap, d[0], d[1], d[2]);
 }
 
 void BlendBitmap(Canvas& dst, const QImage& src, const TRectF& srcRect, const TRectF& dstRect, float opacity)

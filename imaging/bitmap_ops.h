@@ -28,6 +28,8 @@
 #include <QRect>
 #include <QRectF>
 
+#include <array>
+
 // True when every coordinate is finite and within +-1e12 and the width and height are
 // positive. A NaN rectangle is not "empty" to QRectF and must never reach the painter.
 bool IsDrawableRect(const QRectF& rect);
@@ -129,6 +131,8 @@ void ShiftRGB(QImage& bitmap, int dR, int dG, int dB);
 // `rgb` of `source` and `target`: a tile moves a fraction of the way toward its cell's
 // colour.
 void ShiftTowardColor(QImage& bitmap, const TimgColorInfo& source, const TimgColorInfo& target, float factor);
+// The red, green and blue offsets ShiftTowardColor hands to ShiftRGB.
+std::array<int, 3> ShiftTowardColorOffsets(const TimgColorInfo& source, const TimgColorInfo& target, float factor);
 
 // `srcRect` of `src` drawn over `dstRect` of `dst` at `opacity` (source-over), in one
 // scene. `srcRect` is in pixels of `src`, `dstRect` in logical units of the target.

@@ -45,29 +45,83 @@ inline std::uint16_t byteMul(std::uint16_t x, std::uint16_t a)
     return std::uint16_t(std::uint16_t(t + (t >> 8) + 0x80) >> 8);
 }
 
-// One picture row blended with one row of the enlarged photo. The painter's first pass
-// interpolates the two photo rows vertically at weight `disty` of the lower one; its
-// second pass interpolates horizontally between the left and right columns of each
-// picture pixel with 8-bit weights, each pass truncating. The photo rows come here
-// already spread to the picture's columns (top/bottom Left: the left column's pixel of
-// each picture pixel, Right the right one), which gives the same values as spreading
-// after the first pass. The photo pixel is then drawn source over at constant alpha
-// `ca` (the photo is opaque, so the picture keeps 255 - ca). `n` is four channels per
-// pixel.
-QUILLARY_KERNEL
-void blendRow(const std::uint8_t* __restrict topLeft, const std::uint8_t* __restrict bottomLeft,
-              const std::uint8_t* __restrict topRight, const std::uint8_t* __restrict bottomRight,
-              std::uint16_t disty, const std::uint16_t* __restrict wl, const std::uint16_t* __restrict wr,
-              const std::uint8_t* __restrict picture, std::uint8_t* __restrict out, int n, std::uint16_t ca,
-              std::uint16_t keep)
+// Per channel lane of a row (blue, green, red, alpha in memory order) what ShiftRGB
+// adds and then takes away on opaque pixels, and which lanes are alpha.
+struct LanePatterns {
+    std::vector<std::uint8_t> up, down, notAlpha;
+};
+
+// One picture row shifted as ShiftRGB shifts opaque pixels (a saturating addition of
+// `up`, then a saturating subtraction of `down`), then blended with one row of the
+// enlarged photo when `blend` is set. The painter's first pass interpolates two photo
+// rows vertically at weight `disty` of the lower one; its second pass interpolates
+// horizontally between the left and right columns of each picture pixel with 8-bit
+// weights, each pass truncating. The photo rows come here already spread to the
+// picture's columns (topLeft and bottomLeft: each picture pixel's left column, the
+// Right ones its right column), which gives the same values as spreading after the
+// first pass. The photo pixel is then drawn source over at constant alpha `ca` (the
+// photo is opaque, so the picture keeps 255 - ca). `n` is four channels per pixel.
+// Returns the AND of the row's alpha values.
+// With `sums`, the row is also added to them (a row that needs no cut).
+template <bool blend>
+inline __attribute__((always_inline)) std::uint8_t
+rowBody(const std::uint8_t* __restrict topLeft, const std::uint8_t* __restrict bottomLeft,
+        const std::uint8_t* __restrict topRight, const std::uint8_t* __restrict bottomRight, std::uint16_t disty,
+        const std::uint16_t* __restrict wl, const std::uint16_t* __restrict wr, const std::uint8_t* __restrict picture,
+        const std::uint8_t* __restrict up, const std::uint8_t* __restrict down,
+        const std::uint8_t* __restrict notAlpha, std::uint8_t* __restrict out, std::uint16_t* __restrict sums, int n,
+        std::uint16_t ca, std::uint16_t keep)
 {
     const std::uint16_t idisty = std::uint16_t(256 - disty);
+    std::uint8_t alpha = 0xFF;
     for (int j = 0; j < n; ++j) {
-        const std::uint16_t left = std::uint16_t(std::uint16_t(topLeft[j] * idisty + bottomLeft[j] * disty) >> 8);
-        const std::uint16_t right = std::uint16_t(std::uint16_t(topRight[j] * idisty + bottomRight[j] * disty) >> 8);
-        const std::uint16_t p = std::uint16_t(std::uint16_t(left * wl[j] + right * wr[j]) >> 8);
-        out[j] = std::uint8_t(byteMul(p, ca) + byteMul(picture[j], keep));
+        const std::uint16_t raised = std::min(std::uint16_t(picture[j] + up[j]), std::uint16_t(255));
+        const std::uint16_t lowered = std::uint16_t(std::max(raised, std::uint16_t(down[j])) - down[j]);
+        const std::uint8_t shifted = std::uint8_t(lowered);
+        std::uint8_t v = shifted;
+        if constexpr (blend) {
+            const std::uint16_t left = std::uint16_t(std::uint16_t(topLeft[j] * idisty + bottomLeft[j] * disty) >> 8);
+            const std::uint16_t right =
+                std::uint16_t(std::uint16_t(topRight[j] * idisty + bottomRight[j] * disty) >> 8);
+            const std::uint16_t p = std::uint16_t(std::uint16_t(left * wl[j] + right * wr[j]) >> 8);
+            v = std::uint8_t(byteMul(p, ca) + byteMul(shifted, keep));
+        }
+        out[j] = v;
+        if (sums) sums[j] = std::uint16_t(sums[j] + v);
+        alpha &= std::uint8_t(v | notAlpha[j]);
     }
+    return alpha;
+}
+
+QUILLARY_KERNEL
+std::uint8_t blendRow(const std::uint8_t* topLeft, const std::uint8_t* bottomLeft, const std::uint8_t* topRight,
+                      const std::uint8_t* bottomRight, std::uint16_t disty, const std::uint16_t* wl,
+                      const std::uint16_t* wr, const std::uint8_t* picture, const LanePatterns& lanes,
+                      std::uint8_t* out, std::uint16_t* sums, int n, std::uint16_t ca, std::uint16_t keep)
+{
+    if (sums)
+        return rowBody<true>(topLeft, bottomLeft, topRight, bottomRight, disty, wl, wr, picture, lanes.up.data(),
+                             lanes.down.data(), lanes.notAlpha.data(), out, sums, n, ca, keep);
+    return rowBody<true>(topLeft, bottomLeft, topRight, bottomRight, disty, wl, wr, picture, lanes.up.data(),
+                         lanes.down.data(), lanes.notAlpha.data(), out, nullptr, n, ca, keep);
+}
+
+QUILLARY_KERNEL
+std::uint8_t shiftRow(const std::uint8_t* picture, const LanePatterns& lanes, std::uint8_t* out, std::uint16_t* sums,
+                      int n)
+{
+    if (sums)
+        return rowBody<false>(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, picture, lanes.up.data(),
+                              lanes.down.data(), lanes.notAlpha.data(), out, sums, n, 0, 0);
+    return rowBody<false>(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, picture, lanes.up.data(),
+                          lanes.down.data(), lanes.notAlpha.data(), out, nullptr, n, 0, 0);
+}
+
+QUILLARY_KERNEL
+void subtractRow(const std::uint8_t* __restrict row, int n, std::uint16_t* __restrict sums)
+{
+    for (int j = 0; j < n; ++j)
+        sums[j] = std::uint16_t(sums[j] - row[j]);
 }
 
 QUILLARY_KERNEL
@@ -142,19 +196,31 @@ bool makeSampling(const QImage& photo, const QRectF& part, int W, int H, Samplin
     return true;
 }
 
-bool opaqueWithin(const QImage& photo, const QRect& r)
-{
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(photo.constScanLine(y));
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (qAlpha(line[x]) != 255) return false;
-    }
-    return true;
-}
-
 } // namespace
 
-QImage BlendCutReduce4(const QImage& picture, const PhotoOverlay& overlay, const QImage& cut)
+CutRows::CutRows(const QImage& cut) : m_key(cut.cacheKey())
+{
+    m_kinds.resize(std::size_t(std::max(cut.height(), 0)), kMixed);
+    for (int y = 0; y < cut.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(cut.constScanLine(y));
+        bool inside = true, outside = true;
+        for (int x = 0; x < cut.width(); ++x) {
+            const int a = qAlpha(line[x]);
+            inside = inside && a == 255;
+            outside = outside && a < 128;
+        }
+        m_kinds[std::size_t(y)] = outside ? kOutside : inside ? kInside : kMixed;
+    }
+}
+
+int CutRows::kind(const QImage& cut, int y) const
+{
+    if (cut.cacheKey() != m_key || y < 0 || std::size_t(y) >= m_kinds.size()) return kMixed;
+    return m_kinds[std::size_t(y)];
+}
+
+QImage BlendCutReduce4(const QImage& picture, const PhotoOverlay& overlay, const QImage& cut, ChannelShift shift,
+                       const CutRows* cutRows)
 {
     const int W = picture.width(), H = picture.height();
     if (picture.isNull() || picture.format() != kWorkingFormat || picture.devicePixelRatio() != 1.0 || W % kFactor ||
@@ -174,11 +240,28 @@ QImage BlendCutReduce4(const QImage& picture, const PhotoOverlay& overlay, const
         if (intOpacity <= 0 || intOpacity > 255) return QImage();
         ca = std::uint16_t((255 * intOpacity) >> 8);
         if (!makeSampling(*photo, toQRectF(overlay.part), W, H, sampling)) return QImage();
-        if (!opaqueWithin(*photo, sampling.bounds)) return QImage();
         keep = std::uint16_t(255 - byteMul(255, ca));
     }
 
     const int n = W * 4;
+    LanePatterns lanes;
+    lanes.up.resize(std::size_t(n));
+    lanes.down.resize(std::size_t(n));
+    lanes.notAlpha.resize(std::size_t(n));
+    {
+        // ShiftRGB's offsets: any shift beyond a full channel saturates the same way.
+        const int d[3] = {std::clamp(shift.blue, -255, 255), std::clamp(shift.green, -255, 255),
+                          std::clamp(shift.red, -255, 255)};
+        for (int j = 0; j < n; ++j) {
+            const int ch = j % 4;
+            lanes.up[std::size_t(j)] = ch == 3 ? 0 : std::uint8_t(std::max(d[ch], 0));
+            lanes.down[std::size_t(j)] = ch == 3 ? 0 : std::uint8_t(std::max(-d[ch], 0));
+            lanes.notAlpha[std::size_t(j)] = ch == 3 ? 0 : 0xFF;
+        }
+    }
+    // Shifted on the fly as opaque pixels are; ShiftRGB treats others differently.
+    const bool shifting = shift.on;
+
     QImage out(W / kFactor, H / kFactor, kWorkingFormat);
     if (out.isNull()) return out;
     std::vector<std::uint16_t> sums(std::size_t(n), 0);
@@ -190,6 +273,7 @@ QImage BlendCutReduce4(const QImage& picture, const PhotoOverlay& overlay, const
     if (photo) {
         spreadLeft.resize(std::size_t(bounds.height()) * W);
         spreadRight.resize(std::size_t(bounds.height()) * W);
+        std::uint32_t photoAlpha = 0xFF000000u;
         for (int r = 0; r < bounds.height(); ++r) {
             const auto* line = reinterpret_cast<const std::uint32_t*>(photo->constScanLine(bounds.top() + r));
             std::uint32_t* l = spreadLeft.data() + std::size_t(r) * W;
@@ -197,42 +281,66 @@ QImage BlendCutReduce4(const QImage& picture, const PhotoOverlay& overlay, const
             for (int x = 0; x < W; ++x) {
                 l[x] = line[columns.left[std::size_t(x)]];
                 rr[x] = line[columns.right[std::size_t(x)]];
+                photoAlpha &= l[x] & rr[x];
             }
         }
+        // The blend is followed for an opaque photo only: every pixel sampled must be.
+        if (photoAlpha != 0xFF000000u) return QImage();
     }
     const auto spread = [&](const std::vector<std::uint32_t>& rows, int photoRow) {
         return reinterpret_cast<const std::uint8_t*>(rows.data() + std::size_t(photoRow - bounds.top()) * W);
     };
     for (int y = 0; y < H; ++y) {
-        const auto* source = reinterpret_cast<const std::uint8_t*>(picture.constScanLine(y));
-        auto* line = reinterpret_cast<std::uint8_t*>(row.data());
-        if (photo) {
-            const QTransform& inv = sampling.inverse;
-            const int fy = int((inv.m22() * (y + 0.5) + inv.dy()) * kFixedScale) - kHalfPoint;
-            int y1 = fy >> 16, y2 = 0;
-            pixelBounds(bounds.top(), bounds.bottom(), y1, y2);
-            blendRow(spread(spreadLeft, y1), spread(spreadLeft, y2), spread(spreadRight, y1), spread(spreadRight, y2),
-                     std::uint16_t((fy & 0xffff) >> 8), columns.leftWeight.data(), columns.rightWeight.data(), source,
-                     line, n, ca, keep);
-        } else {
-            std::memcpy(line, source, std::size_t(n));
+        const int kind = !cutting ? CutRows::kInside : cutRows ? cutRows->kind(cut, y) : CutRows::kMixed;
+        if (kind != CutRows::kOutside) {
+            const auto* source = reinterpret_cast<const std::uint8_t*>(picture.constScanLine(y));
+            auto* line = reinterpret_cast<std::uint8_t*>(row.data());
+            // A row inside the shape (or with no cut) is added as it is made; it keeps that
+            // unless it turns out not to be opaque.
+            const bool addNow = kind == CutRows::kInside;
+            std::uint8_t alpha = 0;
+            if (photo) {
+                const QTransform& inv = sampling.inverse;
+                const int fy = int((inv.m22() * (y + 0.5) + inv.dy()) * kFixedScale) - kHalfPoint;
+                int y1 = fy >> 16, y2 = 0;
+                pixelBounds(bounds.top(), bounds.bottom(), y1, y2);
+                alpha = blendRow(spread(spreadLeft, y1), spread(spreadLeft, y2), spread(spreadRight, y1),
+                                 spread(spreadRight, y2), std::uint16_t((fy & 0xffff) >> 8),
+                                 columns.leftWeight.data(), columns.rightWeight.data(), source, lanes, line,
+                                 addNow ? sums.data() : nullptr, n, ca, keep);
+            } else {
+                alpha = shiftRow(source, lanes, line, addNow ? sums.data() : nullptr, n);
+            }
+            // An opaque row keeps its opacity through the blend and back: its picture row was
+            // opaque, so the on-the-fly shift was ShiftRGB's.
+            const bool opaque = alpha == 0xFF;
+            if (shifting && !opaque) return QImage();
+            if (!addNow) {
+                if (cutting) CutLineToMask(row.data(), reinterpret_cast<const QRgb*>(cut.constScanLine(y)), W);
+                addRow(line, n, sums.data());
+            } else if (cutting && !opaque) {
+                // Inside the shape a cut leaves only opaque pixels as they are: this row is
+                // taken back out, cut and added again.
+                subtractRow(line, n, sums.data());
+                CutLineToMask(row.data(), reinterpret_cast<const QRgb*>(cut.constScanLine(y)), W);
+                addRow(line, n, sums.data());
+            }
         }
-        if (cutting) CutLineToMask(row.data(), reinterpret_cast<const QRgb*>(cut.constScanLine(y)), W);
-        addRow(line, n, sums.data());
+        // Outside the shape every pixel is cut to 0 and adds nothing.
 
         if (y % kFactor == kFactor - 1) {
             // AreaResampleVectorised's whole-number box average of 4 x 4 pixels.
             auto* dst = reinterpret_cast<std::uint32_t*>(out.scanLine(y / kFactor));
             for (int x = 0; x < W / kFactor; ++x) {
-                std::uint32_t sum[4] = {0, 0, 0, 0};
-                const std::uint16_t* c = sums.data() + std::size_t(x) * kFactor * 4;
-                for (int j = 0; j < kFactor; ++j)
-                    for (int ch = 0; ch < 4; ++ch)
-                        sum[ch] += c[j * 4 + ch];
-                const std::uint32_t qa = std::min<std::uint32_t>((sum[3] + 8) >> 4, 255);
-                const std::uint32_t qr = std::min((sum[2] + 8) >> 4, qa);
-                const std::uint32_t qg = std::min((sum[1] + 8) >> 4, qa);
-                const std::uint32_t qb = std::min((sum[0] + 8) >> 4, qa);
+                // The four pixels' channel sums side by side in 16-bit fields: 16 x 255 fits.
+                std::uint64_t quad[kFactor];
+                std::memcpy(quad, sums.data() + std::size_t(x) * kFactor * 4, sizeof quad);
+                const std::uint64_t total = quad[0] + quad[1] + quad[2] + quad[3];
+                const auto channel = [total](int ch) { return std::uint32_t((total >> (16 * ch)) & 0xFFFF); };
+                const std::uint32_t qa = std::min<std::uint32_t>((channel(3) + 8) >> 4, 255);
+                const std::uint32_t qr = std::min((channel(2) + 8) >> 4, qa);
+                const std::uint32_t qg = std::min((channel(1) + 8) >> 4, qa);
+                const std::uint32_t qb = std::min((channel(0) + 8) >> 4, qa);
                 dst[x] = (qa << 24) | (qr << 16) | (qg << 8) | qb;
             }
             std::fill(sums.begin(), sums.end(), std::uint16_t(0));

@@ -199,6 +199,18 @@ void ShiftCellPicture(const RenderInputs& in, QImage& w, int tileIndex, const TC
         ShiftTowardColor(w, in.mtilelib.items[tileIndex].ColorInfo, cell.ICinfo, static_cast<float>(o.ColorAdjust));
 }
 
+ChannelShift CellChannelShift(const RenderInputs& in, int tileIndex, const TCell& cell)
+{
+    ChannelShift shift;
+    const TmosaicOptions& o = in.moptions;
+    if (o.ColorAdjust > kAdjustThreshold) {
+        const std::array<int, 3> d = ShiftTowardColorOffsets(in.mtilelib.items[tileIndex].ColorInfo, cell.ICinfo,
+                                                             static_cast<float>(o.ColorAdjust));
+        shift = ChannelShift{true, d[0], d[1], d[2]};
+    }
+    return shift;
+}
+
 PhotoOverlay CellPhotoOverlay(const RenderInputs& in, const TCell& cell)
 {
     PhotoOverlay overlay;

@@ -101,6 +101,8 @@ void AdjustCellPictureInPlace(const RenderInputs& in, QImage& picture, int tileI
 // or below or there is no fullSizeImage).
 void ShiftCellPicture(const RenderInputs& in, QImage& picture, int tileIndex, const TCell& cell);
 PhotoOverlay CellPhotoOverlay(const RenderInputs& in, const TCell& cell);
+// ShiftCellPicture's shift as values.
+ChannelShift CellChannelShift(const RenderInputs& in, int tileIndex, const TCell& cell);
 
 // The rectangle MakeCellPlacement draws a picture of `picture`'s size into when it
 // places the picture as it is (an unturned cell); nothing when it turns it.

@@ -52,9 +52,11 @@ QImage picture(int w, int h, std::mt19937& rng, bool withAlpha)
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage throughTheSteps(const QImage& cellPicture, const PhotoOverlay& overlay, const QImage& cut)
+QImage throughTheSteps(const QImage& cellPicture, const PhotoOverlay& overlay, const QImage& cut,
+                       ChannelShift shift = {})
 {
     QImage w = cellPicture.copy();
+    if (shift.on) ShiftRGB(w, shift.red, shift.green, shift.blue);
     if (overlay.photo)
         BlendBitmap(w, *overlay.photo, overlay.part,
                     TRectF{0, 0, static_cast<float>(w.width()), static_cast<float>(w.height())}, overlay.opacity);
@@ -80,12 +82,13 @@ TEST(BlendCutReduce4, GivesTheStepsPictureBitForBit)
         float opacity;        // 0: no blend
         std::int32_t shape;   // -1: no cut
         bool withAlpha;       // transparent and half-transparent picture pixels
+        ChannelShift shift;   // on the fly: for opaque pictures only
     };
     const Case cases[] = {
-        {"a road cell: 240 px from 31 photo px, square cut", 240, 240, {40.25f, 30.5f, 71.25f, 61.5f}, 0.25f,
-         kShapeRect10, false},
-        {"a large cell: 320 px from 16 photo px, ellipse", 320, 320, {100.1f, 20.7f, 116.1f, 36.7f}, 0.25f,
-         kShapeEllipse, false},
+        {"a road cell: 240 px from 31 photo px, rounded square cut, shifted", 240, 240, {40.25f, 30.5f, 71.25f, 61.5f},
+         0.25f, kShapeRect10, false, {true, 40, -25, 300}},
+        {"a large cell: 320 px from 16 photo px, ellipse, shifted", 320, 320, {100.1f, 20.7f, 116.1f, 36.7f}, 0.25f,
+         kShapeEllipse, false, {true, -90, 0, 12}},
         {"a hexagon over a picture with holes", 160, 160, {3.3f, 7.9f, 44.6f, 49.2f}, 0.3f, kShapeHexagonPointed,
          true},
         {"a wide cell, uneven scales", 256, 128, {10.0f, 10.0f, 74.5f, 20.25f}, 0.1f, kShapeEllipse, false},
@@ -96,6 +99,7 @@ TEST(BlendCutReduce4, GivesTheStepsPictureBitForBit)
         {"strong opacity, fractional part", 96, 96, {55.55f, 66.66f, 77.77f, 88.88f}, 0.75f, kShapeHexagonFlat,
          false},
         {"no blend, only the cut and the reduction", 240, 240, {}, 0.0f, kShapeEllipse, true},
+        {"no blend, a shift of nothing", 128, 128, {}, 0.0f, kShapeHexagonFlat, false, {true, 0, 0, 0}},
         {"no blend, no cut", 64, 64, {}, 0.0f, -1, true},
     };
     std::mt19937 rng(7);
@@ -115,12 +119,16 @@ TEST(BlendCutReduce4, GivesTheStepsPictureBitForBit)
             overlay.part = c.part;
             overlay.opacity = c.opacity;
         }
-        const QImage fast = BlendCutReduce4(cellPicture, overlay, cut);
-        ASSERT_FALSE(fast.isNull()) << "the case is one the pass promises";
-        const QImage steps = throughTheSteps(cellPicture, overlay, cut);
-        ASSERT_EQ(fast.size(), steps.size());
-        EXPECT_EQ(fast.format(), steps.format());
-        EXPECT_EQ(differingPixels(fast, steps), 0);
+        const QImage steps = throughTheSteps(cellPicture, overlay, cut, c.shift);
+        // Without and with the cut mask's rows sorted beforehand.
+        const CutRows rows(cut);
+        for (const CutRows* cutRows : {static_cast<const CutRows*>(nullptr), &rows}) {
+            const QImage fast = BlendCutReduce4(cellPicture, overlay, cut, c.shift, cutRows);
+            ASSERT_FALSE(fast.isNull()) << "the case is one the pass promises";
+            ASSERT_EQ(fast.size(), steps.size());
+            EXPECT_EQ(fast.format(), steps.format());
+            EXPECT_EQ(differingPixels(fast, steps), 0);
+        }
     }
 }
 
@@ -145,13 +153,16 @@ TEST(BlendCutReduce4, FollowsThePainterForRandomPartsAndOpacities)
                                         << " + " << pw << " x " << ph << " at " << overlay.opacity);
         const QImage cellPicture = picture(w, h, rng, i % 3 == 0);
         const QImage cut = i % 2 ? StretchAlphaMask(mask, w, h) : QImage();
-        const QImage fast = BlendCutReduce4(cellPicture, overlay, cut);
+        ChannelShift shift;
+        if (i % 3 != 0) shift = {true, int(rng() % 301) - 150, int(rng() % 301) - 150, int(rng() % 301) - 150};
+        const CutRows rows(cut);
+        const QImage fast = BlendCutReduce4(cellPicture, overlay, cut, shift, &rows);
         if (pw >= w || ph >= h) {
             EXPECT_TRUE(fast.isNull()) << "a part that is not enlarged is left to the steps";
             continue;
         }
         ASSERT_FALSE(fast.isNull());
-        EXPECT_EQ(differingPixels(fast, throughTheSteps(cellPicture, overlay, cut)), 0);
+        EXPECT_EQ(differingPixels(fast, throughTheSteps(cellPicture, overlay, cut, shift)), 0);
         ++compared;
     }
     EXPECT_GT(compared, 40);
@@ -164,6 +175,7 @@ TEST(BlendCutReduce4, LeavesToTheStepsWhatItCannotPromise)
     QImage withHole = source.copy();
     withHole.setPixel(50, 50, qRgba(0, 0, 0, 0));
     const QImage cellPicture = picture(120, 120, rng, false);
+    const QImage withAlpha = picture(120, 120, rng, true);
     struct Case {
         const char* name;
         const QImage* photo;
@@ -180,6 +192,7 @@ TEST(BlendCutReduce4, LeavesToTheStepsWhatItCannotPromise)
         {"full opacity", &source, {10, 10, 30, 30}, 1.0f, cellPicture},
         {"a picture in another format", &source, {10, 10, 30, 30}, 0.25f,
          cellPicture.convertToFormat(QImage::Format_RGB32)},
+        {"a shift of a picture with transparent pixels", &source, {10, 10, 30, 30}, 0.25f, withAlpha},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,8 +200,29 @@ TEST(BlendCutReduce4, LeavesToTheStepsWhatItCannotPromise)
         overlay.photo = c.photo;
         overlay.part = c.part;
         overlay.opacity = c.opacity;
-        EXPECT_TRUE(BlendCutReduce4(c.picture, overlay, QImage()).isNull());
+        EXPECT_TRUE(BlendCutReduce4(c.picture, overlay, QImage(), ChannelShift{true, 10, 10, 10}).isNull());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Rows sorted for one mask say nothing about another: the pass cuts by the mask it is
+// given.
+TEST(BlendCutReduce4, SortedRowsOfAnotherMaskAreNotUsed)
+{
+    std::mt19937 rng(5);
+    const QImage cellPicture = picture(128, 128, rng, false);
+    QImage ellipse, hexagon;
+    MakeShapeMask(kShapeEllipse, ellipse);
+    MakeShapeMask(kShapeHexagonPointed, hexagon);
+    const QImage ellipseCut = StretchAlphaMask(ellipse, 128, 128);
+    const QImage hexagonCut = StretchAlphaMask(hexagon, 128, 128);
+    const CutRows ellipseRows(ellipseCut);
+    const QImage fast = BlendCutReduce4(cellPicture, PhotoOverlay{}, hexagonCut, ChannelShift{}, &ellipseRows);
+    ASSERT_FALSE(fast.isNull());
+    EXPECT_EQ(differingPixels(fast, throughTheSteps(cellPicture, PhotoOverlay{}, hexagonCut)), 0);
 }
 
 } // namespace
