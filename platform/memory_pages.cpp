@@ -39,23 +39,6 @@ ReleasedPages ReleaseWholePages(void* data, std::size_t size)
     return pages;
 }
 
-void* AllocateLargeBlock(std::size_t size)
-{
-    if (size == 0) return nullptr;
-    void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return nullptr;
-#if defined(MADV_HUGEPAGE)
-    // Only advice: where huge pages are not offered the block works with small ones.
-    ::madvise(block, size, MADV_HUGEPAGE);
-#endif
-    return block;
-}
-
-void FreeLargeBlock(void* block, std::size_t size)
-{
-    if (block) ::munmap(block, size);
-}
-
 std::size_t SparseParkedPages::park(void* data, std::size_t size)
 {
     restore();

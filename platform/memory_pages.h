@@ -20,13 +20,6 @@ ReleasedPages ReleaseWholePages(void* data, std::size_t size);
 // would give back.
 ReleasedPages WholePagesWithin(void* data, std::size_t size);
 
-// A zero-filled block of `size` bytes for a large picture, advised onto huge pages where
-// the system offers them on request, so that first writing it costs a page fault per 2 MB
-// instead of per 4 KB. Null when the block cannot be had; given back with
-// FreeLargeBlock(block, size).
-void* AllocateLargeBlock(std::size_t size);
-void FreeLargeBlock(void* block, std::size_t size);
-
 // The whole pages of a record that is mostly zeros, given back to the system with their
 // few non-zero words kept aside, and written back by restore: unused add-on cells, for
 // instance, hold five small fields in 2664 bytes each.

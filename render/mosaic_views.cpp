@@ -2,7 +2,6 @@
 
 #include "engine/workspace.h"
 #include "imaging/picture_io.h"
-#include "platform/memory_pages.h"
 #include "render/final_mosaic.h"
 #include "render/working_views.h"
 
@@ -24,39 +23,6 @@ int pixelSide(double v)
     return static_cast<int>(v);
 }
 
-// From this size on a view's bitmap gets a block of its own on huge pages: the first
-// drawing over a 8000 x 8000 view would otherwise take 62,500 page faults.
-constexpr std::int64_t kLargeBitmapBytes = std::int64_t(16) * 1024 * 1024;
-
-struct LargeBlock {
-    void* data;
-    std::size_t size;
-};
-
-void freeLargeBlock(void* info)
-{
-    auto* block = static_cast<LargeBlock*>(info);
-    FreeLargeBlock(block->data, block->size);
-    delete block;
-}
-
-// A w x h premultiplied bitmap in a large block, or a null image (small bitmaps, or no
-// block to be had).
-QImage largeBitmap(int w, int h)
-{
-    const std::int64_t bytes = std::int64_t(w) * h * 4;
-    if (bytes < kLargeBitmapBytes) return QImage();
-    auto* block = new LargeBlock{AllocateLargeBlock(std::size_t(bytes)), std::size_t(bytes)};
-    if (!block->data) {
-        delete block;
-        return QImage();
-    }
-    QImage image(static_cast<uchar*>(block->data), w, h, qsizetype(w) * 4, QImage::Format_ARGB32_Premultiplied,
-                 freeLargeBlock, block);
-    if (image.isNull()) freeLargeBlock(block);
-    return image;
-}
-
 Status makeBitmap(QImage& image, int w, int h, double dpr)
 {
     if (w <= 0 || h <= 0) {
@@ -73,8 +39,7 @@ Status makeBitmap(QImage& image, int w, int h, double dpr)
                            .arg(h)
                            .arg(double(w) * h / 1e6, 0, 'f', 1)
                            .arg(kMaxPicturePixels / 1'000'000));
-    QImage made = largeBitmap(w, h);
-    if (made.isNull()) made = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage made(w, h, QImage::Format_ARGB32_Premultiplied);
     if (made.isNull())
         return Failure(QStringLiteral("cannot make a %1 x %2 pixel picture of the mosaic").arg(w).arg(h));
     made.setDevicePixelRatio(dpr);

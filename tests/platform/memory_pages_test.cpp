@@ -97,31 +97,3 @@ TEST(MemoryPages, SparsePagesAreRestoredWhenTheKeeperGoes)
     }
     EXPECT_EQ(buffer.copy(), before);
 }
-
-// A large block reads zero, holds what is written over its whole length and is given
-// back; a block of nothing is none.
-TEST(MemoryPages, ALargeBlockIsZeroedWritableMemory)
-{
-    struct Case {
-        const char* name;
-        std::size_t size;
-    };
-    const Case cases[] = {{"one huge page and a bit", (std::size_t(2) << 20) + 12345}, {"a few pages", 3 * kPage + 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto* block = static_cast<std::byte*>(AllocateLargeBlock(c.size));
-        ASSERT_NE(block, nullptr);
-        std::size_t nonZero = 0;
-        for (std::size_t i = 0; i < c.size; i += 997)
-            nonZero += block[i] != std::byte{0};
-        EXPECT_EQ(nonZero, 0u);
-        for (std::size_t i = 0; i < c.size; ++i)
-            block[i] = std::byte(i % 251);
-        std::size_t wrong = 0;
-        for (std::size_t i = 0; i < c.size; ++i)
-            wrong += block[i] != std::byte(i % 251);
-        EXPECT_EQ(wrong, 0u);
-        FreeLargeBlock(block, c.size);
-    }
-    EXPECT_EQ(AllocateLargeBlock(0), nullptr);
-}
