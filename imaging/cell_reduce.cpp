@@ -241,6 +241,15 @@ QImage BlendCutReduce4(const QImage& picture, const PhotoOverlay& overlay, const
         ca = std::uint16_t((255 * intOpacity) >> 8);
         if (!makeSampling(*photo, toQRectF(overlay.part), W, H, sampling)) return QImage();
         keep = std::uint16_t(255 - byteMul(255, ca));
+        // The cells of a tile lie anywhere on the photo, so its part is rarely cached: ask
+        // for all its rows at once rather than waiting for each in turn below.
+        const QRect& b = sampling.bounds;
+        for (int y = b.top(); y <= b.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const std::uint8_t*>(photo->constScanLine(y));
+            for (int x = b.left() * 4; x < (b.right() + 1) * 4; x += 64)
+                __builtin_prefetch(line + x);
+            __builtin_prefetch(line + b.right() * 4);
+        }
     }
 
     const int n = W * 4;
