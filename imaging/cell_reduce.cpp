@@ -5,6 +5,10 @@
 
 #include <QTransform>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -45,76 +49,86 @@ inline std::uint16_t byteMul(std::uint16_t x, std::uint16_t a)
     return std::uint16_t(std::uint16_t(t + (t >> 8) + 0x80) >> 8);
 }
 
-// Per channel lane of a row (blue, green, red, alpha in memory order) what ShiftRGB
-// adds and then takes away on opaque pixels, and which lanes are alpha.
-struct LanePatterns {
-    std::vector<std::uint8_t> up, down, notAlpha;
+// ShiftRGB's offsets for the four channel bytes of a pixel (blue, green, red, alpha in
+// memory order): a saturating addition of `up`, then a saturating subtraction of `down`,
+// which is ShiftRGB's rule for opaque pixels; alpha gets 0 and 0.
+struct ShiftBytes {
+    std::uint8_t up[4] = {0, 0, 0, 0};
+    std::uint8_t down[4] = {0, 0, 0, 0};
 };
 
-// One picture row shifted as ShiftRGB shifts opaque pixels (a saturating addition of
-// `up`, then a saturating subtraction of `down`), then blended with one row of the
-// enlarged photo when `blend` is set. The painter's first pass interpolates two photo
-// rows vertically at weight `disty` of the lower one; its second pass interpolates
-// horizontally between the left and right columns of each picture pixel with 8-bit
-// weights, each pass truncating. The photo rows come here already spread to the
-// picture's columns (topLeft and bottomLeft: each picture pixel's left column, the
-// Right ones its right column), which gives the same values as spreading after the
-// first pass. The photo pixel is then drawn source over at constant alpha `ca` (the
-// photo is opaque, so the picture keeps 255 - ca). `n` is four channels per pixel.
-// Returns the AND of the row's alpha values.
-// With `sums`, the row is also added to them (a row that needs no cut).
-template <bool blend>
-inline __attribute__((always_inline)) std::uint8_t
-rowBody(const std::uint8_t* __restrict topLeft, const std::uint8_t* __restrict bottomLeft,
-        const std::uint8_t* __restrict topRight, const std::uint8_t* __restrict bottomRight, std::uint16_t disty,
-        const std::uint16_t* __restrict wl, const std::uint16_t* __restrict wr, const std::uint8_t* __restrict picture,
-        const std::uint8_t* __restrict up, const std::uint8_t* __restrict down,
-        const std::uint8_t* __restrict notAlpha, std::uint8_t* __restrict out, std::uint16_t* __restrict sums, int n,
-        std::uint16_t ca, std::uint16_t keep)
+// One picture row shifted by `shift` into `out` (n bytes, a multiple of 16). Returns
+// whether every pixel of the row is opaque.
+bool shiftRow(const std::uint8_t* picture, const ShiftBytes& shift, std::uint8_t* out, int n)
+{
+    int j = 0;
+    std::uint8_t alpha = 0xFF;
+#if defined(__SSE2__)
+    std::uint8_t up[16], down[16];
+    for (int k = 0; k < 16; ++k) {
+        up[k] = shift.up[k % 4];
+        down[k] = shift.down[k % 4];
+    }
+    const __m128i vUp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up));
+    const __m128i vDown = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down));
+    __m128i all = _mm_set1_epi8(char(0xFF));
+    for (; j + 16 <= n; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + j));
+        all = _mm_and_si128(all, v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_subs_epu8(_mm_adds_epu8(v, vUp), vDown));
+    }
+    alignas(16) std::uint8_t kept[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(kept), all);
+    for (int k = 3; k < 16; k += 4)
+        alpha &= kept[k];
+#endif
+    for (; j < n; ++j) {
+        const int ch = j % 4;
+        if (ch == 3) alpha &= picture[j];
+        const int raised = std::min(picture[j] + shift.up[ch], 255);
+        out[j] = std::uint8_t(std::max(raised - shift.down[ch], 0));
+    }
+    return alpha == 0xFF;
+}
+
+// One shifted picture row blended with one row of the enlarged photo. The painter's
+// first pass interpolates two photo rows vertically at weight `disty` of the lower one;
+// its second pass interpolates horizontally between the left and right columns of each
+// picture pixel with 8-bit weights, each pass truncating. The photo rows come here
+// already spread to the picture's columns (topLeft and bottomLeft: each picture pixel's
+// left column, the Right ones its right column), which gives the same values as
+// spreading after the first pass. The photo pixel is then drawn source over at constant
+// alpha `ca` (the photo is opaque, so the picture keeps 255 - ca). `n` is four channels
+// per pixel. With `sums`, the row is also added to them (a row that needs no cut).
+template <bool accumulate>
+inline __attribute__((always_inline)) void
+blendBody(const std::uint8_t* __restrict topLeft, const std::uint8_t* __restrict bottomLeft,
+          const std::uint8_t* __restrict topRight, const std::uint8_t* __restrict bottomRight, std::uint16_t disty,
+          const std::uint16_t* __restrict wl, const std::uint16_t* __restrict wr, const std::uint8_t* __restrict picture,
+          std::uint8_t* __restrict out, std::uint16_t* __restrict sums, int n, std::uint16_t ca, std::uint16_t keep)
 {
     const std::uint16_t idisty = std::uint16_t(256 - disty);
-    std::uint8_t alpha = 0xFF;
     for (int j = 0; j < n; ++j) {
-        const std::uint16_t raised = std::min(std::uint16_t(picture[j] + up[j]), std::uint16_t(255));
-        const std::uint16_t lowered = std::uint16_t(std::max(raised, std::uint16_t(down[j])) - down[j]);
-        const std::uint8_t shifted = std::uint8_t(lowered);
-        std::uint8_t v = shifted;
-        if constexpr (blend) {
-            const std::uint16_t left = std::uint16_t(std::uint16_t(topLeft[j] * idisty + bottomLeft[j] * disty) >> 8);
-            const std::uint16_t right =
-                std::uint16_t(std::uint16_t(topRight[j] * idisty + bottomRight[j] * disty) >> 8);
-            const std::uint16_t p = std::uint16_t(std::uint16_t(left * wl[j] + right * wr[j]) >> 8);
-            v = std::uint8_t(byteMul(p, ca) + byteMul(shifted, keep));
-        }
+        const std::uint16_t left = std::uint16_t(std::uint16_t(topLeft[j] * idisty + bottomLeft[j] * disty) >> 8);
+        const std::uint16_t right = std::uint16_t(std::uint16_t(topRight[j] * idisty + bottomRight[j] * disty) >> 8);
+        const std::uint16_t p = std::uint16_t(std::uint16_t(left * wl[j] + right * wr[j]) >> 8);
+        const std::uint8_t v = std::uint8_t(byteMul(p, ca) + byteMul(picture[j], keep));
         out[j] = v;
-        if (sums) sums[j] = std::uint16_t(sums[j] + v);
-        alpha &= std::uint8_t(v | notAlpha[j]);
+        if constexpr (accumulate) sums[j] = std::uint16_t(sums[j] + v);
     }
-    return alpha;
 }
 
 QUILLARY_KERNEL
-std::uint8_t blendRow(const std::uint8_t* topLeft, const std::uint8_t* bottomLeft, const std::uint8_t* topRight,
-                      const std::uint8_t* bottomRight, std::uint16_t disty, const std::uint16_t* wl,
-                      const std::uint16_t* wr, const std::uint8_t* picture, const LanePatterns& lanes,
-                      std::uint8_t* out, std::uint16_t* sums, int n, std::uint16_t ca, std::uint16_t keep)
+void blendRow(const std::uint8_t* topLeft, const std::uint8_t* bottomLeft, const std::uint8_t* topRight,
+              const std::uint8_t* bottomRight, std::uint16_t disty, const std::uint16_t* wl, const std::uint16_t* wr,
+              const std::uint8_t* picture, std::uint8_t* out, std::uint16_t* sums, int n, std::uint16_t ca,
+              std::uint16_t keep)
 {
     if (sums)
-        return rowBody<true>(topLeft, bottomLeft, topRight, bottomRight, disty, wl, wr, picture, lanes.up.data(),
-                             lanes.down.data(), lanes.notAlpha.data(), out, sums, n, ca, keep);
-    return rowBody<true>(topLeft, bottomLeft, topRight, bottomRight, disty, wl, wr, picture, lanes.up.data(),
-                         lanes.down.data(), lanes.notAlpha.data(), out, nullptr, n, ca, keep);
-}
-
-QUILLARY_KERNEL
-std::uint8_t shiftRow(const std::uint8_t* picture, const LanePatterns& lanes, std::uint8_t* out, std::uint16_t* sums,
-                      int n)
-{
-    if (sums)
-        return rowBody<false>(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, picture, lanes.up.data(),
-                              lanes.down.data(), lanes.notAlpha.data(), out, sums, n, 0, 0);
-    return rowBody<false>(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, picture, lanes.up.data(),
-                          lanes.down.data(), lanes.notAlpha.data(), out, nullptr, n, 0, 0);
+        blendBody<true>(topLeft, bottomLeft, topRight, bottomRight, disty, wl, wr, picture, out, sums, n, ca, keep);
+    else
+        blendBody<false>(topLeft, bottomLeft, topRight, bottomRight, disty, wl, wr, picture, out, nullptr, n, ca,
+                         keep);
 }
 
 QUILLARY_KERNEL
@@ -253,28 +267,22 @@ QImage BlendCutReduce4(const QImage& picture, const PhotoOverlay& overlay, const
     }
 
     const int n = W * 4;
-    LanePatterns lanes;
-    lanes.up.resize(std::size_t(n));
-    lanes.down.resize(std::size_t(n));
-    lanes.notAlpha.resize(std::size_t(n));
+    ShiftBytes shiftBytes;
     {
         // ShiftRGB's offsets: any shift beyond a full channel saturates the same way.
         const int d[3] = {std::clamp(shift.blue, -255, 255), std::clamp(shift.green, -255, 255),
                           std::clamp(shift.red, -255, 255)};
-        for (int j = 0; j < n; ++j) {
-            const int ch = j % 4;
-            lanes.up[std::size_t(j)] = ch == 3 ? 0 : std::uint8_t(std::max(d[ch], 0));
-            lanes.down[std::size_t(j)] = ch == 3 ? 0 : std::uint8_t(std::max(-d[ch], 0));
-            lanes.notAlpha[std::size_t(j)] = ch == 3 ? 0 : 0xFF;
+        for (int ch = 0; ch < 3; ++ch) {
+            shiftBytes.up[ch] = std::uint8_t(std::max(d[ch], 0));
+            shiftBytes.down[ch] = std::uint8_t(std::max(-d[ch], 0));
         }
     }
-    // Shifted on the fly as opaque pixels are; ShiftRGB treats others differently.
     const bool shifting = shift.on;
 
     QImage out(W / kFactor, H / kFactor, kWorkingFormat);
     if (out.isNull()) return out;
     std::vector<std::uint16_t> sums(std::size_t(n), 0);
-    std::vector<QRgb> row(static_cast<std::size_t>(W));
+    std::vector<QRgb> row(static_cast<std::size_t>(W)), shiftedRow(static_cast<std::size_t>(W));
     // The part's photo rows spread to the picture's columns, left and right pixel.
     std::vector<std::uint32_t> spreadLeft, spreadRight;
     const QRect& bounds = sampling.bounds;
@@ -307,23 +315,24 @@ QImage BlendCutReduce4(const QImage& picture, const PhotoOverlay& overlay, const
             // A row inside the shape (or with no cut) is added as it is made; it keeps that
             // unless it turns out not to be opaque.
             const bool addNow = kind == CutRows::kInside;
-            std::uint8_t alpha = 0;
+            // The picture row shifted (with no shift, copied); it tells whether the row is
+            // opaque, and an opaque row stays opaque through the blend.
+            auto* shifted = reinterpret_cast<std::uint8_t*>(shiftedRow.data());
+            const bool opaque = shiftRow(source, shiftBytes, shifted, n);
+            // Shifted on the fly as ShiftRGB shifts opaque pixels: others take the steps.
+            if (shifting && !opaque) return QImage();
             if (photo) {
                 const QTransform& inv = sampling.inverse;
                 const int fy = int((inv.m22() * (y + 0.5) + inv.dy()) * kFixedScale) - kHalfPoint;
                 int y1 = fy >> 16, y2 = 0;
                 pixelBounds(bounds.top(), bounds.bottom(), y1, y2);
-                alpha = blendRow(spread(spreadLeft, y1), spread(spreadLeft, y2), spread(spreadRight, y1),
-                                 spread(spreadRight, y2), std::uint16_t((fy & 0xffff) >> 8),
-                                 columns.leftWeight.data(), columns.rightWeight.data(), source, lanes, line,
-                                 addNow ? sums.data() : nullptr, n, ca, keep);
+                blendRow(spread(spreadLeft, y1), spread(spreadLeft, y2), spread(spreadRight, y1),
+                         spread(spreadRight, y2), std::uint16_t((fy & 0xffff) >> 8), columns.leftWeight.data(),
+                         columns.rightWeight.data(), shifted, line, addNow ? sums.data() : nullptr, n, ca, keep);
             } else {
-                alpha = shiftRow(source, lanes, line, addNow ? sums.data() : nullptr, n);
+                std::memcpy(line, shifted, std::size_t(n));
+                if (addNow) addRow(line, n, sums.data());
             }
-            // An opaque row keeps its opacity through the blend and back: its picture row was
-            // opaque, so the on-the-fly shift was ShiftRGB's.
-            const bool opaque = alpha == 0xFF;
-            if (shifting && !opaque) return QImage();
             if (!addNow) {
                 if (cutting) CutLineToMask(row.data(), reinterpret_cast<const QRgb*>(cut.constScanLine(y)), W);
                 addRow(line, n, sums.data());
