@@ -119,25 +119,36 @@ PreparedScaledDraw PrepareScaledDraw(const QImage& src, const QRectF& dstRect, c
     const double deviceW = dstRect.width() * deviceScaleX;
     const double deviceH = dstRect.height() * deviceScaleY;
     if (!(std::isfinite(deviceW) && std::isfinite(deviceH) && deviceW > 0 && deviceH > 0)) return out;
-    const bool shrinkW = srcRect.width() > 2.0 * deviceW;
-    const bool shrinkH = srcRect.height() > 2.0 * deviceH;
     out.target = dstRect;
     out.opacity = opacity;
-    if (shrinkW || shrinkH) {
-        // An axis that does not shrink keeps the source's resolution and is left to the
-        // painter's interpolation; a box filter would only make an enlargement blocky.
-        // No bitmap is this large; the bound only keeps a source rectangle far outside the
-        // picture from overflowing the size.
-        constexpr double kMaxSide = 1 << 20;
-        const int tw = std::max(1, ceilIgnoringNoise(std::min(shrinkW ? deviceW : srcRect.width(), kMaxSide)));
-        const int th = std::max(1, ceilIgnoringNoise(std::min(shrinkH ? deviceH : srcRect.height(), kMaxSide)));
-        out.image = AreaResampleVectorised(src, srcRect, tw, th);
-        out.sourceRect = QRectF(0, 0, tw, th);
+    if (const QSize filtered = ScaledDrawFilterSize(srcRect, dstRect, deviceScaleX, deviceScaleY);
+        !filtered.isEmpty()) {
+        out.image = AreaResampleVectorised(src, srcRect, filtered.width(), filtered.height());
+        out.sourceRect = QRectF(QPointF(0, 0), QSizeF(filtered));
     } else {
         out.image = src;
         out.sourceRect = srcRect;
     }
     return out;
+}
+
+QSize ScaledDrawFilterSize(const QRectF& srcRect, const QRectF& dstRect, double deviceScaleX, double deviceScaleY)
+{
+    if (!IsDrawableRect(srcRect) || !IsDrawableRect(dstRect)) return QSize();
+    const double deviceW = dstRect.width() * deviceScaleX;
+    const double deviceH = dstRect.height() * deviceScaleY;
+    if (!(std::isfinite(deviceW) && std::isfinite(deviceH) && deviceW > 0 && deviceH > 0)) return QSize();
+    const bool shrinkW = srcRect.width() > 2.0 * deviceW;
+    const bool shrinkH = srcRect.height() > 2.0 * deviceH;
+    if (!shrinkW && !shrinkH) return QSize();
+    // An axis that does not shrink keeps the source's resolution and is left to the
+    // painter's interpolation; a box filter would only make an enlargement blocky.
+    // No bitmap is this large; the bound only keeps a source rectangle far outside the
+    // picture from overflowing the size.
+    constexpr double kMaxSide = 1 << 20;
+    const int tw = std::max(1, ceilIgnoringNoise(std::min(shrinkW ? deviceW : srcRect.width(), kMaxSide)));
+    const int th = std::max(1, ceilIgnoringNoise(std::min(shrinkH ? deviceH : srcRect.height(), kMaxSide)));
+    return QSize(tw, th);
 }
 
 void DrawPreparedScaled(QPainter& painter, const PreparedScaledDraw& prepared)
@@ -274,8 +285,13 @@ QImage StretchAlphaMask(const QImage& mask, int w, int h)
 void ApplyStretchedAlphaMask(QImage& target, const QImage& stretched)
 {
     if (stretched.isNull() || stretched.size() != target.size() || !toWorkingFormat(target)) return;
-    const int w = target.width();
-    const int h = target.height();
+    for (int y = 0; y < target.height(); ++y)
+        CutLineToMask(reinterpret_cast<QRgb*>(target.scanLine(y)),
+                      reinterpret_cast<const QRgb*>(stretched.constScanLine(y)), target.width());
+}
+
+void CutLineToMask(QRgb* line, const QRgb* alphaLine, int w)
+{
     const auto cut = [](QRgb p, int A) -> QRgb {
         if (A < 128) return 0;
         if (qAlpha(p) == 255) return A == 255 ? p : qPremultiply(qRgba(qRed(p), qGreen(p), qBlue(p), A));
@@ -285,32 +301,28 @@ void ApplyStretchedAlphaMask(QImage& target, const QImage& stretched)
         }
         return p; // a transparent target pixel has no colour left to keep and stays 0
     };
-    for (int y = 0; y < h; ++y) {
-        const QRgb* alphaLine = reinterpret_cast<const QRgb*>(stretched.constScanLine(y));
-        QRgb* line = reinterpret_cast<QRgb*>(target.scanLine(y));
-        int x = 0;
+    int x = 0;
 #if defined(__SSE2__)
-        // Four pixels at a time where the answer is plain: inside the shape (mask alpha
-        // 255) an opaque pixel stays as it is; outside (every alpha below 128) all
-        // become 0. Edges go through the per-pixel rule.
-        const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        for (; x + 4 <= w; x += 4) {
-            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaLine + x));
-            const int top = _mm_movemask_epi8(m) & 0x8888; // the high bit of each alpha
-            if (top == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), _mm_setzero_si128());
-                continue;
-            }
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
-            const __m128i both = _mm_and_si128(_mm_and_si128(m, v), alphaBits);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(both, alphaBits)) == 0xFFFF) continue;
-            for (int k = x; k < x + 4; ++k)
-                line[k] = cut(line[k], qAlpha(alphaLine[k]));
+    // Four pixels at a time where the answer is plain: inside the shape (mask alpha
+    // 255) an opaque pixel stays as it is; outside (every alpha below 128) all
+    // become 0. Edges go through the per-pixel rule.
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; x + 4 <= w; x += 4) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaLine + x));
+        const int top = _mm_movemask_epi8(m) & 0x8888; // the high bit of each alpha
+        if (top == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), _mm_setzero_si128());
+            continue;
         }
-#endif
-        for (; x < w; ++x)
-            line[x] = cut(line[x], qAlpha(alphaLine[x]));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+        const __m128i both = _mm_and_si128(_mm_and_si128(m, v), alphaBits);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(both, alphaBits)) == 0xFFFF) continue;
+        for (int k = x; k < x + 4; ++k)
+            line[k] = cut(line[k], qAlpha(alphaLine[k]));
     }
+#endif
+    for (; x < w; ++x)
+        line[x] = cut(line[x], qAlpha(alphaLine[x]));
 }
 
 void ApplyAlphaMask(QImage& target, const QImage& mask)
@@ -377,7 +389,7 @@ void ShiftRGB(QImage& bitmap, int dR, int dG, int dB)
 #endif
 }
 
-void ShiftTowardColor(QImage& bitmap, const TimgColorInfo& source, const TimgColorInfo& target, float factor)
+std::array<int, 3> ShiftTowardColorOffsets(const TimgColorInfo& source, const TimgColorInfo& target, float factor)
 {
     const TAlphaColor c1 = source.ci1.rgb;
     const TAlphaColor c2 = target.ci1.rgb;
@@ -390,7 +402,13 @@ void ShiftTowardColor(QImage& bitmap, const TimgColorInfo& source, const TimgCol
         if (!(d == d)) return 0;
         return static_cast<int>(std::clamp(d, -255.0, 255.0)); // truncates toward zero
     };
-    ShiftRGB(bitmap, delta(c1, c2, 16), delta(c1, c2, 8), delta(c1, c2, 0));
+    return {delta(c1, c2, 16), delta(c1, c2, 8), delta(c1, c2, 0)};
+}
+
+void ShiftTowardColor(QImage& bitmap, const TimgColorInfo& source, const TimgColorInfo& target, float factor)
+{
+    const std::array<int, 3> d = ShiftTowardColorOffsets(source, target, factor);
+    ShiftRGB(bitmap, d[0], d[1], d[2]);
 }
 
 void BlendBitmap(Canvas& dst, const QImage& src, const TRectF& srcRect, const TRectF& dstRect, float opacity)

@@ -28,6 +28,8 @@
 #include <QRect>
 #include <QRectF>
 
+#include <array>
+
 // True when every coordinate is finite and within +-1e12 and the width and height are
 // positive. A NaN rectangle is not "empty" to QRectF and must never reach the painter.
 bool IsDrawableRect(const QRectF& rect);
@@ -62,6 +64,9 @@ struct PreparedScaledDraw {
 PreparedScaledDraw PrepareScaledDraw(const QImage& src, const QRectF& dstRect, const QRectF& srcRect,
                                      double deviceScaleX, double deviceScaleY, double opacity = 1.0);
 void DrawPreparedScaled(QPainter& painter, const PreparedScaledDraw& prepared);
+// The size PrepareScaledDraw area-averages the source to for a draw of `srcRect` into
+// `dstRect`, or an empty size when the painter gets the source as it is.
+QSize ScaledDrawFilterSize(const QRectF& srcRect, const QRectF& dstRect, double deviceScaleX, double deviceScaleY);
 // The same on a canvas, in a scene of its own.
 void DrawPreparedScaled(Canvas& canvas, const PreparedScaledDraw& prepared);
 
@@ -114,6 +119,9 @@ void ApplyAlphaMask(QImage& target, const QImage& mask);
 // such a bitmap (of the target's size; a null or differently sized one cuts nothing).
 QImage StretchAlphaMask(const QImage& mask, int w, int h);
 void ApplyStretchedAlphaMask(QImage& target, const QImage& stretched);
+// The cut of one line of `w` premultiplied pixels with the matching line of a stretched
+// mask, as ApplyStretchedAlphaMask does to every line.
+void CutLineToMask(QRgb* line, const QRgb* alphaLine, int w);
 
 // Moves every pixel's straight red, green and blue by the offsets through three 256-entry
 // lookup tables (clamped to 0..255); alpha kept.
@@ -123,6 +131,8 @@ void ShiftRGB(QImage& bitmap, int dR, int dG, int dB);
 // `rgb` of `source` and `target`: a tile moves a fraction of the way toward its cell's
 // colour.
 void ShiftTowardColor(QImage& bitmap, const TimgColorInfo& source, const TimgColorInfo& target, float factor);
+// The red, green and blue offsets ShiftTowardColor hands to ShiftRGB.
+std::array<int, 3> ShiftTowardColorOffsets(const TimgColorInfo& source, const TimgColorInfo& target, float factor);
 
 // `srcRect` of `src` drawn over `dstRect` of `dst` at `opacity` (source-over), in one
 // scene. `srcRect` is in pixels of `src`, `dstRect` in logical units of the target.

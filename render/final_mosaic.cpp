@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -183,14 +184,60 @@ QImage AdjustCellPicture(const RenderInputs& in, const QImage& tileBitmap, int t
 
 void AdjustCellPictureInPlace(const RenderInputs& in, QImage& w, int tileIndex, const TCell& cell)
 {
+    if (w.isNull()) return;
+    ShiftCellPicture(in, w, tileIndex, cell);
+    if (const PhotoOverlay overlay = CellPhotoOverlay(in, cell); overlay.photo)
+        BlendBitmap(w, *overlay.photo, overlay.part,
+                    TRectF{0, 0, static_cast<float>(w.width()), static_cast<float>(w.height())}, overlay.opacity);
+}
+
+void ShiftCellPicture(const RenderInputs& in, QImage& w, int tileIndex, const TCell& cell)
+{
     const TmosaicOptions& o = in.moptions;
     if (w.isNull()) return;
     if (o.ColorAdjust > kAdjustThreshold)
         ShiftTowardColor(w, in.mtilelib.items[tileIndex].ColorInfo, cell.ICinfo, static_cast<float>(o.ColorAdjust));
-    if (o.AlphaBlend > kAdjustThreshold && !in.fullSizeImage.isNull())
-        BlendBitmap(w, in.fullSizeImage, ScaleRect(cell.CellRect, in.mainImageScale),
-                    TRectF{0, 0, static_cast<float>(w.width()), static_cast<float>(w.height())},
-                    static_cast<float>(o.AlphaBlend));
+}
+
+ChannelShift CellChannelShift(const RenderInputs& in, int tileIndex, const TCell& cell)
+{
+    ChannelShift shift;
+    const TmosaicOptions& o = in.moptions;
+    if (o.ColorAdjust > kAdjustThreshold) {
+        const std::array<int, 3> d = ShiftTowardColorOffsets(in.mtilelib.items[tileIndex].ColorInfo, cell.ICinfo,
+                                                             static_cast<float>(o.ColorAdjust));
+        shift = ChannelShift{true, d[0], d[1], d[2]};
+    }
+    return shift;
+}
+
+PhotoOverlay CellPhotoOverlay(const RenderInputs& in, const TCell& cell)
+{
+    PhotoOverlay overlay;
+    const TmosaicOptions& o = in.moptions;
+    if (o.AlphaBlend > kAdjustThreshold && !in.fullSizeImage.isNull()) {
+        overlay.photo = &in.fullSizeImage;
+        overlay.part = ScaleRect(cell.CellRect, in.mainImageScale);
+        overlay.opacity = static_cast<float>(o.AlphaBlend);
+    }
+    return overlay;
+}
+
+std::optional<QRectF> UnturnedPlacementTarget(QSize picture, const TCell& cell, CellPlacementKind kind,
+                                              double cellWdf, double scale, QPointF offset)
+{
+    if (picture.isEmpty()) return std::nullopt;
+    const bool intoRect = (kind == CellPlacementKind::GridCell && cell.Rotate < kGridRotateThreshold) ||
+                          (kind == CellPlacementKind::GridAddon && degrees(cell.Rotate) == 0.0);
+    if (intoRect) return toQRectF(ScaleRect(cell.CellRectReal, scale)).translated(offset);
+    if (kind == CellPlacementKind::FreeCell && cell.Rotate == 0) {
+        // k uses the width of the unrotated picture: the cell's width on the canvas per pixel.
+        const double k = cellWdf * scale / picture.width();
+        const QSizeF size(picture.width() * k, picture.height() * k);
+        const QPointF centre(cell.CellCenterReal.X * scale, cell.CellCenterReal.Y * scale);
+        return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size).translated(offset);
+    }
+    return std::nullopt;
 }
 
 CellPlacement MakeCellPlacement(const QImage& cellPicture, const TCell& cell, CellPlacementKind kind, double cellWdf,
@@ -198,6 +245,13 @@ CellPlacement MakeCellPlacement(const QImage& cellPicture, const TCell& cell, Ce
 {
     CellPlacement out;
     if (cellPicture.isNull()) return out;
+    // The picture placed as it is: the same rectangle the fast render reduces it for.
+    if (const std::optional<QRectF> target =
+            UnturnedPlacementTarget(cellPicture.size(), cell, kind, cellWdf, scale, offset)) {
+        out.picture = cellPicture;
+        out.target = *target;
+        return out;
+    }
     const double angle = degrees(cell.Rotate);
 
     const auto intoRect = [&](QImage picture) {

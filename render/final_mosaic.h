@@ -21,6 +21,7 @@
 // the drawing in cell order).
 
 #include "imaging/canvas.h"
+#include "imaging/cell_reduce.h"
 #include "platform/result.h"
 #include "render/render_inputs.h"
 
@@ -32,6 +33,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class Progress;
 struct TCell;
@@ -44,6 +46,7 @@ struct FinalMosaicCounters {
     std::int64_t loadNanos = 0;    // reading, cropping and scaling tile photos
     std::int64_t prepareNanos = 0; // per-cell colour shift, blend, mask and rotation
     std::int64_t drawNanos = 0;    // drawing the placements onto the canvas
+    std::int64_t cellsInOnePass = 0; // cell pictures blended, cut and reduced in one pass
 };
 
 // How a prepared cell picture is placed.
@@ -93,6 +96,18 @@ QImage PrepareCellPicture(const RenderInputs& in, const QImage& tileBitmap, int 
 QImage AdjustCellPicture(const RenderInputs& in, const QImage& tileBitmap, int tileIndex, const TCell& cell);
 // The same on a copy the caller made (and may reuse from cell to cell).
 void AdjustCellPictureInPlace(const RenderInputs& in, QImage& picture, int tileIndex, const TCell& cell);
+// Its two steps: the colour shift toward the cell's colour (when ColorAdjust > 0.05),
+// then BlendBitmap with the overlay CellPhotoOverlay gives (none when AlphaBlend is 0.05
+// or below or there is no fullSizeImage).
+void ShiftCellPicture(const RenderInputs& in, QImage& picture, int tileIndex, const TCell& cell);
+PhotoOverlay CellPhotoOverlay(const RenderInputs& in, const TCell& cell);
+// ShiftCellPicture's shift as values.
+ChannelShift CellChannelShift(const RenderInputs& in, int tileIndex, const TCell& cell);
+
+// The rectangle MakeCellPlacement draws a picture of `picture`'s size into when it
+// places the picture as it is (an unturned cell); nothing when it turns it.
+std::optional<QRectF> UnturnedPlacementTarget(QSize picture, const TCell& cell, CellPlacementKind kind,
+                                              double cellWdf, double scale, QPointF offset = QPointF());
 
 // The rotated picture and its rectangle for a prepared Wm. For the centred kinds the
 // size is the rotated picture's times k = CellWdf * scale / width(Wm), centred on

@@ -17,6 +17,7 @@
 #include "engine/workspace.h"
 #include "imaging/area_resample.h"
 #include "imaging/bitmap_ops.h"
+#include "imaging/cell_reduce.h"
 #include "imaging/picture_io.h"
 #include "imaging/shapes.h"
 #include "platform/ordered_pipeline.h"
@@ -129,6 +130,7 @@ struct Unit {
     std::vector<PreparedScaledDraw> draws;
     std::int64_t loadNanos = 0;
     std::int64_t prepareNanos = 0;
+    std::int64_t inOnePass = 0;
 };
 
 // What every unit reads; nothing in it changes while workers run.
@@ -139,6 +141,7 @@ struct UnitInputs {
     double deviceScaleX, deviceScaleY;
     const std::vector<std::vector<Job>>& jobs;
     const std::map<const QImage*, QImage>& stretchedMasks;
+    const std::map<const QImage*, CutRows>& cutRows; // of each stretched mask
     QPointF offset;                     // added to every placement
     bool skipUnusedTiles;               // a part loads only the tiles it draws
     bool checkUnusedTiles;              // the whole picture only checks the unused tiles' files
@@ -180,6 +183,26 @@ std::optional<QImage> loadTile(const UnitInputs& u, int i, Unit& unit)
     return std::move(*tile);
 }
 
+// The picture PrepareScaledDraw would make of the tile shifted, blended and cut, and
+// placed unturned, made by BlendCutReduce4 when it is a 4:1 reduction; false when the
+// steps must be taken.
+bool reduceInOnePass(const UnitInputs& u, const QImage& tile, ChannelShift shift, const PhotoOverlay& overlay,
+                     const QImage& stretchedMask, const CutRows& cutRows, const TCell& cell, CellPlacementKind kind,
+                     PreparedScaledDraw& draw)
+{
+    const std::optional<QRectF> target =
+        UnturnedPlacementTarget(tile.size(), cell, kind, u.in.mproject.cfg.CellWdf, u.scale, u.offset);
+    if (!target) return false;
+    const QSize reduced = ScaledDrawFilterSize(QRectF(tile.rect()), *target, u.deviceScaleX, u.deviceScaleY);
+    if (reduced.isEmpty() || reduced * 4 != tile.size()) return false;
+    draw.image = BlendCutReduce4(tile, overlay, stretchedMask, shift, &cutRows);
+    if (draw.image.isNull()) return false;
+    draw.sourceRect = QRectF(QPointF(0, 0), QSizeF(reduced));
+    draw.target = *target;
+    draw.opacity = 1.0;
+    return true;
+}
+
 void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
 {
     const std::vector<Job>& jobs = u.jobs[std::size_t(i)];
@@ -206,9 +229,27 @@ void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
             unit.draws.emplace_back();
             continue;
         }
+        const PhotoOverlay overlay = CellPhotoOverlay(u.in, *job.cell);
+        const QImage& stretchedMask = u.stretchedMasks.at(job.mask);
+        if (!u.alignToPixels) {
+            // An unturned cell whose picture is drawn at a quarter of its size: shifted,
+            // blended, cut and reduced in one pass from the tile's own pixels, the same
+            // bytes as the steps below.
+            PreparedScaledDraw draw;
+            if (reduceInOnePass(u, *tile, CellChannelShift(u.in, i, *job.cell), overlay, stretchedMask,
+                                u.cutRows.at(job.mask), *job.cell, job.kind, draw)) {
+                unit.draws.push_back(std::move(draw));
+                ++unit.inOnePass;
+                continue;
+            }
+        }
         copyInto(scratch, *tile);
-        AdjustCellPictureInPlace(u.in, scratch, i, *job.cell);
-        ApplyStretchedAlphaMask(scratch, u.stretchedMasks.at(job.mask));
+        ShiftCellPicture(u.in, scratch, i, *job.cell);
+        if (overlay.photo)
+            BlendBitmap(scratch, *overlay.photo, overlay.part,
+                        TRectF{0, 0, static_cast<float>(scratch.width()), static_cast<float>(scratch.height())},
+                        overlay.opacity);
+        ApplyStretchedAlphaMask(scratch, stretchedMask);
         // Aligned placements are rounded where the cell lies in the whole picture and only
         // then moved by the part's origin (whole pixels), so that every part puts a cell
         // on the same pixels with the same picture and the parts join exactly.
@@ -285,10 +326,13 @@ Status drawPipelined(const RenderInputs& in, Canvas& canvas, double scale, Progr
     // Every mask is cut at the tile size (the cell pictures are copies of the tile
     // bitmap), so each is stretched once here instead of once per cell.
     std::map<const QImage*, QImage> stretchedMasks;
+    std::map<const QImage*, CutRows> cutRows;
     for (const std::vector<Job>& tileJobs : jobs)
         for (const Job& job : tileJobs)
-            if (!stretchedMasks.count(job.mask))
+            if (!stretchedMasks.count(job.mask)) {
                 stretchedMasks[job.mask] = StretchAlphaMask(*job.mask, tileSize.width(), tileSize.height());
+                cutRows.emplace(job.mask, CutRows(stretchedMasks[job.mask]));
+            }
 
     // The device scale of the canvas's scenes, which DrawScaled would read from each.
     double deviceScaleX = 1, deviceScaleY = 1;
@@ -305,6 +349,7 @@ Status drawPipelined(const RenderInputs& in, Canvas& canvas, double scale, Progr
                             deviceScaleY,
                             jobs,
                             stretchedMasks,
+                            cutRows,
                             part ? -part->area.topLeft() : QPointF(),
                             /*skipUnusedTiles=*/part != nullptr,
                             /*checkUnusedTiles=*/in.renderPath == RenderPath::ParallelUsedTiles,
@@ -330,6 +375,7 @@ Status drawPipelined(const RenderInputs& in, Canvas& canvas, double scale, Progr
             if (counters) {
                 counters->loadNanos += unit.loadNanos;
                 counters->prepareNanos += unit.prepareNanos;
+                counters->cellsInOnePass += unit.inOnePass;
             }
             if (!unit.status) {
                 result = unit.status;

@@ -74,7 +74,10 @@ Status Draw_MosaicToView(const RenderInputs& in, int drawMode, QImage& image, do
     if (w < 0 || h < 0) return badSize(pw, ph);
     if (Status st = makeBitmap(image, w, h, dpr); !st) return st;
     if (image.isNull()) return {};
-    image.fill(toQColor(kViewWhite));
+    // A final mosaic on a plain background replaces every pixel with that background
+    // first (a clear over whole device pixels), so the white would only be written over.
+    const bool clearedFirst = drawMode == kDrawFinal && !in.moptions.BgMainImage && dpr == 1.0;
+    if (!clearedFirst) image.fill(toQColor(kViewWhite));
 
     Canvas canvas(image);
     if (drawMode == kDrawFinal) {

@@ -107,6 +107,7 @@ TEST_F(FinalMosaicParallel, DrawsThePlainPictureForEveryLayout)
         bool bgMainImage;
         bool grayscale;
         double colorAdjust, alphaBlend;
+        bool onePass; // some cell pictures blended, cut and reduced in one pass
     };
     const Case cases[] = {
         {.name = "plain grid, adjust and blend",
@@ -117,7 +118,8 @@ TEST_F(FinalMosaicParallel, DrawsThePlainPictureForEveryLayout)
          .bgMainImage = false,
          .grayscale = false,
          .colorAdjust = 0.40,
-         .alphaBlend = 0.25},
+         .alphaBlend = 0.25,
+         .onePass = true},
         {.name = "ellipses and rectangles, turned cells",
          .ellipseColumns = true,
          .rotate = true,
@@ -126,7 +128,8 @@ TEST_F(FinalMosaicParallel, DrawsThePlainPictureForEveryLayout)
          .bgMainImage = true,
          .grayscale = false,
          .colorAdjust = 0.40,
-         .alphaBlend = 0.25},
+         .alphaBlend = 0.25,
+         .onePass = true},
         {.name = "turned add-on cells of the grid",
          .ellipseColumns = false,
          .rotate = true,
@@ -135,7 +138,8 @@ TEST_F(FinalMosaicParallel, DrawsThePlainPictureForEveryLayout)
          .bgMainImage = false,
          .grayscale = false,
          .colorAdjust = 0.30,
-         .alphaBlend = 0.10},
+         .alphaBlend = 0.10,
+         .onePass = true},
         {.name = "free pattern, round base shape",
          .ellipseColumns = false,
          .rotate = false,
@@ -144,7 +148,8 @@ TEST_F(FinalMosaicParallel, DrawsThePlainPictureForEveryLayout)
          .bgMainImage = true,
          .grayscale = false,
          .colorAdjust = 0.40,
-         .alphaBlend = 0.25},
+         .alphaBlend = 0.25,
+         .onePass = true},
         {.name = "grey, no adjustments",
          .ellipseColumns = true,
          .rotate = true,
@@ -153,7 +158,8 @@ TEST_F(FinalMosaicParallel, DrawsThePlainPictureForEveryLayout)
          .bgMainImage = false,
          .grayscale = true,
          .colorAdjust = 0.05,
-         .alphaBlend = 0.05},
+         .alphaBlend = 0.05,
+         .onePass = true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +218,9 @@ TEST_F(FinalMosaicParallel, DrawsThePlainPictureForEveryLayout)
             EXPECT_EQ(plain.pumps, fast.pumps);
             EXPECT_EQ(plain.counters.tilesLoaded, fast.counters.tilesLoaded);
             EXPECT_EQ(plain.counters.cellsDrawn, fast.counters.cellsDrawn);
+            EXPECT_EQ(plain.counters.cellsInOnePass, 0);
+            if (c.onePass) EXPECT_GT(fast.counters.cellsInOnePass, 0);
+            if (c.rotate) EXPECT_LT(fast.counters.cellsInOnePass, fast.counters.cellsDrawn) << "turned cells take the steps";
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "render/mosaic_views.h"
 
 #include "render/final_mosaic.h"
+#include "render/working_views.h"
 #include "tests/render/final_render_fixtures.h"
 
 using namespace final_render_test;
@@ -43,6 +44,43 @@ TEST_F(MosaicViews, OtherModesStartFromWhite)
     ASSERT_TRUE(Draw_MosaicToView(*ws, 10, view, 1.0, nullptr).ok());
     EXPECT_EQ(view.size(), QSize(30, 20));
     EXPECT_EQ(Hex(PixelAt(view, 0, 0)), Hex(0xFFFFFFFF));
+}
+
+// The final view on a plain background is that background in every pixel, whatever its
+// alpha and whatever the memory of the new bitmap held before (it is not drawn over white
+// first, the background replaces every pixel).
+TEST_F(MosaicViews, AFinalViewOnAPlainBackgroundIsThatBackgroundEverywhere)
+{
+    struct Case {
+        const char* name;
+        TAlphaColor background;
+    };
+    const Case cases[] = {
+        {"opaque", kGroutGrey},
+        {"half transparent", 0x80336699},
+        {"transparent", 0x00000000},
+    };
+    TprojectCFG& cfg = ws->mproject.cfg;
+    cfg.FullWidthF = 64;
+    cfg.FullHeightF = 48;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlainOptions(*ws, c.background);
+        {
+            // Freed just before, so that the view's new bitmap is likely to get this memory.
+            QImage garbage(64, 48, QImage::Format_ARGB32_Premultiplied);
+            garbage.fill(0xFF12AB34);
+        }
+        QImage view;
+        ASSERT_TRUE(Draw_MosaicToView(*ws, kDrawFinal, view, 1.0, nullptr).ok());
+        ASSERT_EQ(view.size(), QSize(64, 48));
+        ASSERT_EQ(view.format(), QImage::Format_ARGB32_Premultiplied);
+        int other = 0;
+        for (int y = 0; y < view.height(); ++y)
+            for (int x = 0; x < view.width(); ++x)
+                other += reinterpret_cast<const QRgb*>(view.constScanLine(y))[x] != qPremultiply(c.background);
+        EXPECT_EQ(other, 0);
+    }
 }
 
 TEST_F(MosaicViews, TheViewDrawsTheMosaicAtItsScaleInLogicalUnits)
