@@ -219,8 +219,12 @@ TEST_F(FinalMosaicParallel, DrawsThePlainPictureForEveryLayout)
             EXPECT_EQ(plain.counters.tilesLoaded, fast.counters.tilesLoaded);
             EXPECT_EQ(plain.counters.cellsDrawn, fast.counters.cellsDrawn);
             EXPECT_EQ(plain.counters.cellsInOnePass, 0);
-            if (c.onePass) EXPECT_GT(fast.counters.cellsInOnePass, 0);
-            if (c.rotate) EXPECT_LT(fast.counters.cellsInOnePass, fast.counters.cellsDrawn) << "turned cells take the steps";
+            if (c.onePass) {
+                EXPECT_GT(fast.counters.cellsInOnePass, 0);
+            }
+            if (c.rotate) {
+                EXPECT_LT(fast.counters.cellsInOnePass, fast.counters.cellsDrawn) << "turned cells take the steps";
+            }
         }
     }
 }
