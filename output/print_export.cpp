@@ -452,8 +452,14 @@ struct StreamState {
     const QImage* pattern = nullptr; // instead of a renderer: rows repeated from this picture (the floor)
     int height = 0;
     const std::atomic<bool>* cancel = nullptr;
+    // libvips 8.14.1 crashes when a pyramid TIFF save is stopped half way (it closes the
+    // pyramid's files through targets it has already let go of), so a TIFF is never
+    // stopped: after a cancel or a failure of ours its remaining rows are black, the save
+    // runs to its end and the caller throws the file away.
+    bool finishOnStop = false;
 
     std::mutex mutex;
+    bool stopped = false; // finishOnStop: the rows from here on are black
     Strip strip; // rows 0 from the start: the first request takes the first strip
     int strips = 0;
     QString error;
@@ -518,12 +524,17 @@ int generateRows(VipsRegion* out_, void* /*seq*/, void* a, void* /*b*/, gboolean
     const VipsRect& r = out_->valid;
     std::lock_guard lock(s.mutex);
     for (int y = r.top; y < r.top + r.height; ++y) {
-        if (cancelled(s)) {
-            vips_error("quillary", "%s", "cancelled");
-            return -1;
-        }
         std::uint8_t* out = static_cast<std::uint8_t*>(static_cast<void*>(VIPS_REGION_ADDR(out_, r.left, y)));
-        if (s.pattern) {
+        if (cancelled(s) && !s.stopped) {
+            if (!s.finishOnStop) {
+                vips_error("quillary", "%s", "cancelled");
+                return -1;
+            }
+            s.stopped = true;
+        }
+        if (s.stopped) {
+            std::memset(out, 0, std::size_t(r.width) * 3);
+        } else if (s.pattern) {
             std::memcpy(out, s.pattern->constScanLine(y % s.pattern->height()) + std::size_t(r.left) * 3,
                         std::size_t(r.width) * 3);
         } else {
@@ -532,6 +543,11 @@ int generateRows(VipsRegion* out_, void* /*seq*/, void* a, void* /*b*/, gboolean
                 s.strip = Strip{};
                 if (!made) {
                     s.error = made.error();
+                    if (s.finishOnStop) {
+                        s.stopped = true;
+                        std::memset(out, 0, std::size_t(r.width) * 3);
+                        continue;
+                    }
                     vips_error("quillary", "%s", made.error().toUtf8().constData());
                     return -1;
                 }
@@ -681,7 +697,7 @@ int encodeWatched(VipsImage* image, PrintFormat format, const OutputNames& names
             std::unique_lock lock(m);
             if (finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) break;
         }
-        if (cancelled(state)) vips_image_set_kill(image, TRUE);
+        if (cancelled(state) && !state.finishOnStop) vips_image_set_kill(image, TRUE);
         if (progress && size.height() > 0)
             progress->setValue(int(std::int64_t(state.rowsDone.load()) * 100 / size.height()));
         PumpEvents(platform);
@@ -789,6 +805,7 @@ Result<PrintExportReport> ExportMosaicForPrint(const RenderInputs& in, const QSt
                                         size.height())));
     StripProducer producer(renderer, planStrips(in, settings.scale, size, stripRows), size.height(), settings.cancel);
     state.producer = &producer;
+    state.finishOnStop = *format == PrintFormat::Tiff;
 
     VipsImage* image = makeStreamImage(state, size, settings.dpi);
     if (!image) return R::failure(QStringLiteral("%1: %2").arg(path, takeVipsError()));
@@ -802,7 +819,7 @@ Result<PrintExportReport> ExportMosaicForPrint(const RenderInputs& in, const QSt
     if (progress) progress->setValue(0);
 
     const QString encoderError = takeVipsError();
-    if (failed || cancelled(state)) {
+    if (failed || cancelled(state) || !state.error.isEmpty()) {
         removeTemporaries(names);
         if (cancelled(state)) return R::failure(PrintExportCancelledText());
         return R::failure(QStringLiteral("%1: %2").arg(path, state.error.isEmpty() ? encoderError : state.error));
