@@ -152,6 +152,19 @@ Status TTilelib::LoadTilelib(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return Failure(QStringLiteral("%1: cannot open for reading (%2)").arg(path, file.errorString()));
     // Anything past the current size is ignored.
+    const qint64 length = std::min<qint64>(file.size(), static_cast<qint64>(kTilelibFileSize));
+    // Mapped rather than read: the records are copied once, straight from the page cache,
+    // instead of through a second 67 MB buffer that would have to be faulted in and freed.
+    // Catalogues are replaced by renaming a new file over them, so the mapped one stays
+    // whole while it is read.
+    if (length > 0) {
+        if (const uchar* mapped = file.map(0, length)) {
+            const Status loaded = LoadTilelibFromBytes(
+                QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(length)), path);
+            file.unmap(const_cast<uchar*>(mapped));
+            return loaded;
+        }
+    }
     const QByteArray bytes = file.read(static_cast<qint64>(kTilelibFileSize));
     if (file.error() != QFileDevice::NoError)
         return Failure(QStringLiteral("%1: read failed (%2)").arg(path, file.errorString()));
