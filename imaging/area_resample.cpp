@@ -1,6 +1,7 @@
 #include "imaging/area_resample.h"
 
 #include "imaging/byte_sums.h"
+#include "imaging/kernel_clones.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -87,12 +88,6 @@ inline std::uint32_t packPremultiplied(double a, double r, double g, double b)
 // operations per lane.
 typedef double Quad __attribute__((vector_size(32), aligned(8))); // any 8-byte aligned storage
 typedef std::uint8_t Bytes4 __attribute__((vector_size(4), aligned(1)));
-
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define QUILLARY_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define QUILLARY_KERNEL
-#endif
 
 void filterRowQuadPortable(const std::uint32_t* line, int W, const AxisTaps& tx, QImage::Format format, Quad* dst)
 {

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <utility>
 #include <cstdint>
+#include <utility>
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "imaging/bitmap_ops.h"
 #include "imaging/canvas.h"
+#include "imaging/kernel_clones.h"
 
 #include <QTransform>
 
@@ -27,12 +28,6 @@ constexpr int kHalfPoint = 32768;
 // far below these; cells stay well within both.
 constexpr int kMaxWidth = 2048;
 constexpr double kMaxCoordinate = 10000;
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QUILLARY_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define QUILLARY_KERNEL
-#endif
 
 // Where the painter samples the photo for each picture column (the same for every row,
 // the transform being a scale), with the 8-bit weights of the two photo columns it
@@ -231,6 +226,14 @@ int CutRows::kind(const QImage& cut, int y) const
 {
     if (cut.cacheKey() != m_key || y < 0 || std::size_t(y) >= m_kinds.size()) return kMixed;
     return m_kinds[std::size_t(y)];
+}
+
+void BlendPhotoOverlay(QImage& picture, const PhotoOverlay& overlay)
+{
+    if (!overlay.photo) return;
+    BlendBitmap(picture, *overlay.photo, overlay.part,
+                TRectF{0, 0, static_cast<float>(picture.width()), static_cast<float>(picture.height())},
+                overlay.opacity);
 }
 
 QImage BlendCutReduce4(const QImage& picture, const PhotoOverlay& overlay, const QImage& cut, ChannelShift shift,
