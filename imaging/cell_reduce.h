@@ -30,6 +30,10 @@ struct PhotoOverlay {
     float opacity = 0;
 };
 
+// That blend as a step: the overlay's part drawn over the whole picture; nothing
+// without a photo.
+void BlendPhotoOverlay(QImage& picture, const PhotoOverlay& overlay);
+
 // ShiftRGB on the picture before the blend, when `on` (even with three zero offsets
 // ShiftRGB is a step: it rounds half-transparent pixels through straight colour).
 struct ChannelShift {

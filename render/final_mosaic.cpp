@@ -186,17 +186,14 @@ void AdjustCellPictureInPlace(const RenderInputs& in, QImage& w, int tileIndex, 
 {
     if (w.isNull()) return;
     ShiftCellPicture(in, w, tileIndex, cell);
-    if (const PhotoOverlay overlay = CellPhotoOverlay(in, cell); overlay.photo)
-        BlendBitmap(w, *overlay.photo, overlay.part,
-                    TRectF{0, 0, static_cast<float>(w.width()), static_cast<float>(w.height())}, overlay.opacity);
+    BlendPhotoOverlay(w, CellPhotoOverlay(in, cell));
 }
 
 void ShiftCellPicture(const RenderInputs& in, QImage& w, int tileIndex, const TCell& cell)
 {
-    const TmosaicOptions& o = in.moptions;
     if (w.isNull()) return;
-    if (o.ColorAdjust > kAdjustThreshold)
-        ShiftTowardColor(w, in.mtilelib.items[tileIndex].ColorInfo, cell.ICinfo, static_cast<float>(o.ColorAdjust));
+    if (const ChannelShift shift = CellChannelShift(in, tileIndex, cell); shift.on)
+        ShiftRGB(w, shift.red, shift.green, shift.blue);
 }
 
 ChannelShift CellChannelShift(const RenderInputs& in, int tileIndex, const TCell& cell)

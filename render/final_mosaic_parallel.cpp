@@ -245,10 +245,7 @@ void prepareUnit(const UnitInputs& u, int i, Unit& unit, QImage& scratch)
         }
         copyInto(scratch, *tile);
         ShiftCellPicture(u.in, scratch, i, *job.cell);
-        if (overlay.photo)
-            BlendBitmap(scratch, *overlay.photo, overlay.part,
-                        TRectF{0, 0, static_cast<float>(scratch.width()), static_cast<float>(scratch.height())},
-                        overlay.opacity);
+        BlendPhotoOverlay(scratch, overlay);
         ApplyStretchedAlphaMask(scratch, stretchedMask);
         // Aligned placements are rounded where the cell lies in the whole picture and only
         // then moved by the part's origin (whole pixels), so that every part puts a cell

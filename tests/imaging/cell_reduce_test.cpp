@@ -57,9 +57,7 @@ QImage throughTheSteps(const QImage& cellPicture, const PhotoOverlay& overlay, c
 {
     QImage w = cellPicture.copy();
     if (shift.on) ShiftRGB(w, shift.red, shift.green, shift.blue);
-    if (overlay.photo)
-        BlendBitmap(w, *overlay.photo, overlay.part,
-                    TRectF{0, 0, static_cast<float>(w.width()), static_cast<float>(w.height())}, overlay.opacity);
+    BlendPhotoOverlay(w, overlay);
     ApplyStretchedAlphaMask(w, cut);
     return AreaResampleVectorised(w, QRectF(w.rect()), w.width() / 4, w.height() / 4);
 }
