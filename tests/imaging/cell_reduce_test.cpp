@@ -7,6 +7,7 @@
 #include "imaging/bitmap_ops.h"
 #include "imaging/cell_reduce.h"
 #include "imaging/shapes.h"
+#include "tests/support/picture_compare.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -60,15 +61,6 @@ QImage throughTheSteps(const QImage& cellPicture, const PhotoOverlay& overlay, c
     BlendPhotoOverlay(w, overlay);
     ApplyStretchedAlphaMask(w, cut);
     return AreaResampleVectorised(w, QRectF(w.rect()), w.width() / 4, w.height() / 4);
-}
-
-int differingPixels(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
 }
 
 TEST(BlendCutReduce4, GivesTheStepsPictureBitForBit)
@@ -125,7 +117,7 @@ TEST(BlendCutReduce4, GivesTheStepsPictureBitForBit)
             ASSERT_FALSE(fast.isNull()) << "the case is one the pass promises";
             ASSERT_EQ(fast.size(), steps.size());
             EXPECT_EQ(fast.format(), steps.format());
-            EXPECT_EQ(differingPixels(fast, steps), 0);
+            EXPECT_EQ(DifferingPixels(fast, steps), 0);
         }
     }
 }
@@ -160,7 +152,7 @@ TEST(BlendCutReduce4, FollowsThePainterForRandomPartsAndOpacities)
             continue;
         }
         ASSERT_FALSE(fast.isNull());
-        EXPECT_EQ(differingPixels(fast, throughTheSteps(cellPicture, overlay, cut, shift)), 0);
+        EXPECT_EQ(DifferingPixels(fast, throughTheSteps(cellPicture, overlay, cut, shift)), 0);
         ++compared;
     }
     EXPECT_GT(compared, 40);
@@ -220,7 +212,7 @@ TEST(BlendCutReduce4, SortedRowsOfAnotherMaskAreNotUsed)
     const CutRows ellipseRows(ellipseCut);
     const QImage fast = BlendCutReduce4(cellPicture, PhotoOverlay{}, hexagonCut, ChannelShift{}, &ellipseRows);
     ASSERT_FALSE(fast.isNull());
-    EXPECT_EQ(differingPixels(fast, throughTheSteps(cellPicture, PhotoOverlay{}, hexagonCut)), 0);
+    EXPECT_EQ(DifferingPixels(fast, throughTheSteps(cellPicture, PhotoOverlay{}, hexagonCut)), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "imaging/area_resample.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/byte_sums.h"
+#include "tests/support/picture_compare.h"
 
 #include <QImage>
 
@@ -16,15 +17,6 @@
 #include <vector>
 
 namespace {
-
-int differingPixels(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
 
 // Noise with runs of opaque, transparent and half-transparent pixels, so that both the
 // four-pixel blocks and the per-pixel fallback are met.
@@ -74,10 +66,10 @@ TEST(AreaResampleVectorised, GivesTheSameBitmapAsThePlainResampling)
         const QImage a = AreaResample(src, c.rect, c.W, c.H);
         const QImage b = AreaResampleVectorised(src, c.rect, c.W, c.H);
         ASSERT_EQ(a.size(), b.size());
-        EXPECT_EQ(differingPixels(a, b), 0);
+        EXPECT_EQ(DifferingPixels(a, b), 0);
         QImage blank(a.size(), a.format());
         blank.fill(0);
-        EXPECT_GT(differingPixels(a, blank), 0); // not a blank result
+        EXPECT_GT(DifferingPixels(a, blank), 0); // not a blank result
     }
 }
 
@@ -161,10 +153,10 @@ TEST(AreaResampleVectorised, WholePixelReductionsAndOddShapesGiveThePlainBitmap)
         const QImage b = AreaResampleVectorised(src, c.rect, c.W, c.H);
         ASSERT_EQ(a.size(), b.size());
         ASSERT_EQ(b.format(), QImage::Format_ARGB32_Premultiplied);
-        EXPECT_EQ(differingPixels(a, b), 0);
+        EXPECT_EQ(DifferingPixels(a, b), 0);
         QImage blank(a.size(), a.format());
         blank.fill(0);
-        EXPECT_GT(differingPixels(a, blank), 0); // not a blank result
+        EXPECT_GT(DifferingPixels(a, blank), 0); // not a blank result
     }
 }
 
@@ -270,7 +262,7 @@ TEST(BlendBitmap, InBandsGivesTheSameBitmapAsOneDraw)
             BlendBitmap(canvas, *c.src, c.source, c.target, c.opacity);
         }
         ASSERT_NE(whole, start); // the blend drew something
-        EXPECT_EQ(differingPixels(banded, whole), 0);
+        EXPECT_EQ(DifferingPixels(banded, whole), 0);
     }
 }
 
@@ -301,7 +293,7 @@ TEST(ResizeFill, InBandsGivesTheSameBitmapAsOneDraw)
             DrawScaled(scene.painter(), QRectF(QPointF(0, 0), QSizeF(c.to)), src); // same proportions: all of src
         }
         ASSERT_EQ(banded.size(), whole.size());
-        EXPECT_EQ(differingPixels(banded, whole), 0);
+        EXPECT_EQ(DifferingPixels(banded, whole), 0);
     }
 }
 
